@@ -1,0 +1,108 @@
+// Client-side core: client file, lookups, kitty credit, cart line removal, customer readers.
+#include "app/core_logic/client.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "app/core_logic/console.hpp"
+
+namespace {
+
+int premierIndex(int valeur, std::span<const int> colonne, int tLogique) {
+  for (int i = 0; i < tLogique; ++i) {
+    if (colonne[i] == valeur) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int trouver_index_article(int reference, std::span<const int> tRef, int tLogArticle) {
+  return premierIndex(reference, tRef, tLogArticle);
+}
+
+int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLogClient) {
+  return premierIndex(numClient, tNumClient, tLogClient);
+}
+
+int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
+                    int tPhysique) {
+  std::string texte;
+  if (!lireFichier(kFichierClients, texte)) {
+    signalerErreurSysteme("fopen");
+    return -1;
+  }
+  LecteurChamps champs(texte);
+  int nombre = 0;
+  int numero = 0;
+  float cagnotte = 0;
+  int statut = 0;
+  while (champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut)) {
+    if (nombre == tPhysique) {
+      ecrireErreur("Tableau plein");
+      break;
+    }
+    tNumClient[nombre] = numero;
+    tCagnotte[nombre] = cagnotte;
+    tSus[nombre] = statut;
+    ++nombre;
+  }
+  return nombre;
+}
+
+bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                        std::span<const int> tSus, int tLogClient, const SystemeFichiers& systeme) {
+  std::string contenu;
+  for (int i = 0; i < tLogClient; ++i) {
+    contenu += formater("%d %s %d\n", tNumClient[i], formatMontant(tCagnotte[i]).c_str(), tSus[i]);
+  }
+  if (!remplacerFichier(kFichierClients, contenu, systeme)) {
+    signalerErreurSysteme("fopen");
+    return false;
+  }
+  return true;
+}
+
+void crediterCagnotte(float& cagnotte, float valeurLigne) {
+  cagnotte = static_cast<float>(cagnotte + kTauxCagnotte * valeurLigne);
+}
+
+void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
+                       int reference, int numClient, std::span<const int> tNumClient,
+                       int tLogClient, std::span<const int> tRef, int tLogArticle,
+                       std::span<const float> tPrixUnitaire, std::span<float> tCagnotte) {
+  const int article = trouver_index_article(reference, tRef, tLogArticle);
+  const float prixUnitaire = article < 0 ? 0.0F : tPrixUnitaire[article];
+  const int ligne = trouver_index_article(reference, tPanier, tLogPanier);
+  if (ligne < 0) {
+    return;
+  }
+  const int quantite = tQuantite[ligne];
+  for (int i = ligne; i + 1 < tLogPanier; ++i) {
+    tPanier[i] = tPanier[i + 1];
+    tQuantite[i] = tQuantite[i + 1];
+  }
+  --tLogPanier;
+  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
+  if (client >= 0) {
+    crediterCagnotte(tCagnotte[client], -(static_cast<float>(quantite) * prixUnitaire));
+  }
+}
+
+void verifInt(int& var) {
+  while (!lireEntier(var) || var < 0) {
+    ecrireErreur("Erreur de saisie, veuillez recommencer : ");
+    ignorerFinDeLigne();
+  }
+  ignorerFinDeLigne();
+}
+
+void verifFloat(float& var) {
+  while (!lireFlottant(var) || var < 0) {
+    ignorerFinDeLigne();
+    ecrireErreur("ERREUR : Veuillez entrer une valeur valide (entier positif) : ");
+  }
+}

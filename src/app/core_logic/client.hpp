@@ -1,0 +1,50 @@
+// Client-side core: the client file, the two lookups, the kitty credit, the removal of a cart
+// line, and the two validated readers of the customer console.
+#pragma once
+
+#include <span>
+
+#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/tables.hpp"
+
+inline constexpr const char* kFichierClients = "donnee/client.txt";
+
+// Share of a cart line's price that goes to the client's kitty.
+inline constexpr double kTauxCagnotte = 0.1;
+
+// Returns the index of the first of the tLogArticle references equal to `reference`, or -1.
+// Serves the catalogue and the cart's reference column alike.
+int trouver_index_article(int reference, std::span<const int> tRef, int tLogArticle);
+
+// Returns the index of the first of the tLogClient numbers equal to `numClient`, or -1.
+int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLogClient);
+
+// Loads "donnee/client.txt" (records "%d %f %d") in file order, at most tPhysique of them.
+// Returns the number loaded, or -1 with the system's report when the file cannot be opened.
+int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
+                    int tPhysique);
+
+// Replaces "donnee/client.txt" by the tLogClient clients, one "%d %.2f %d" line each.
+// Returns false, with the system's report on standard error, when the file was not replaced.
+bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                        std::span<const int> tSus, int tLogClient,
+                        const SystemeFichiers& systeme = systemeReel());
+
+// Adds the kitty's share of a line value to the kitty: computed in double precision, stored in
+// single precision. A negative value takes the share back.
+void crediterCagnotte(float& cagnotte, float valeurLigne);
+
+// Removes the first cart line holding `reference` and takes its credit back from the kitty of
+// client numClient. Nothing changes when no line holds the reference.
+void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
+                       int reference, int numClient, std::span<const int> tNumClient,
+                       int tLogClient, std::span<const int> tRef, int tLogArticle,
+                       std::span<const float> tPrixUnitaire, std::span<float> tCagnotte);
+
+// Reads an integer of 0 or more, asking again after each wrong entry; then drops the rest of the
+// line. Prints no prompt of its own.
+void verifInt(int& var);
+
+// Reads a decimal number of 0 or more, asking again after each wrong entry; the rest of the line
+// stays pending. Prints no prompt of its own.
+void verifFloat(float& var);

@@ -1,0 +1,53 @@
+// Whole-file access for the data files: reading a file in one go, and replacing one so that it
+// is always either its old self or its complete new content, never a part of it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Reads the fields of a data file's text one after the other, as scanf's %d and %f do: each
+// field skips the whitespace before it and takes the longest valid prefix.
+class LecteurChamps {
+ public:
+  // REQUIRES: `texte` outlives the reader.
+  explicit LecteurChamps(const std::string& texte);
+
+  // Each returns false, at the end of the text or on text that is not such a number.
+  bool entier(int& valeur);
+  bool reel(float& valeur);
+
+ private:
+  void sauterBlancs();
+
+  const std::string& texte_;
+  std::size_t position_ = 0;
+};
+
+// The system calls a replacement goes through. Tests substitute one that fails at a chosen step;
+// each member reports failure as the system does: -1 with errno set.
+struct SystemeFichiers {
+  // Creates a new, empty, unique file beside `cible` with the permissions `cible` has (a new
+  // file's default permissions when it does not exist); stores its path and returns a descriptor.
+  std::function<int(const std::string& cible, std::string& cheminTemporaire)> creerTemporaire;
+  std::function<ssize_t(int descripteur, const char* octets, std::size_t taille)> ecrire;
+  // Puts the content on disk, then closes the descriptor.
+  std::function<int(int descripteur)> fermer;
+  std::function<int(const char* ancien, const char* nouveau)> renommer;
+  std::function<int(const char* chemin)> supprimer;
+};
+
+// The real file system.
+const SystemeFichiers& systemeReel();
+
+// Replaces the file `chemin` by `contenu`: writes a temporary file beside it, checks every write
+// and the close, then renames it over the target. On failure returns false with errno set to the
+// reason of the failing step; the target is then as it was and no temporary file remains.
+bool remplacerFichier(const std::string& chemin, std::string_view contenu,
+                      const SystemeFichiers& systeme = systemeReel());
+
+// Reads the whole file into `contenu`. On failure returns false with errno set by the open.
+bool lireFichier(const std::string& chemin, std::string& contenu);

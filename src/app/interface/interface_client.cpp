@@ -1,0 +1,447 @@
+// Customer screens. All sums of the recap and the checkout are single-precision, as the amounts
+// shown to the customer depend on it to the cent; kitty changes go through crediterCagnotte.
+#include "app/interface/interface_client.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "app/core_logic/client.hpp"
+#include "app/core_logic/console.hpp"
+#include "app/core_logic/responsable.hpp"
+#include "app/interface/interface_resp.hpp"
+
+namespace {
+
+// Reads 1 (yes) or 0 (no), asking again after anything else.
+int lireOuiNon() {
+  int reponse = 0;
+  while (!lireEntier(reponse) || (reponse != 0 && reponse != 1)) {
+    ignorerFinDeLigne();
+    afficherTexte("ERREUR : Veuillez entrer 1 pour Oui ou 0 pour Non : ");
+  }
+  return reponse;
+}
+
+// Reads with verifInt a reference that is on a cart line; returns that reference.
+int lireReferenceDuPanier(std::span<const int> tPanier, int tLogPanier) {
+  int reference = 0;
+  verifInt(reference);
+  while (trouver_index_article(reference, tPanier, tLogPanier) < 0) {
+    afficherTexte("Article non trouvé dans le panier. Veuillez entrer une référence valide : ");
+    verifInt(reference);
+  }
+  return reference;
+}
+
+// Unit price of an article of the cart; every cart reference was found in the catalogue when it
+// was added, and the customer session never changes the catalogue.
+float prixUnitaireDe(int reference, std::span<const int> tRef, std::span<const float> tPrixUnitaire,
+                     int tLogArticle) {
+  const int article = trouver_index_article(reference, tRef, tLogArticle);
+  return article < 0 ? 0.0F : tPrixUnitaire[article];
+}
+
+void afficherContenuPanier(std::span<const int> tPanier, int tLogPanier) {
+  std::string contenu = "Contenu du panier : ";
+  for (int i = 0; i < tLogPanier; ++i) {
+    contenu += formater("%d ", tPanier[i]);
+  }
+  afficherLigne(contenu);
+}
+
+std::string avertissementBudget(float montantTotal, float budget) {
+  return formater("Dépassement du budget autorisé de %s euros.\n",
+                  formatMontant(montantTotal - budget).c_str());
+}
+
+void afficherMontant(const char* format, float montant) {
+  afficherTexte(formater(format, formatMontant(montant).c_str()));
+}
+
+// Asks whether the customer wants to pay from the kitty; true on yes.
+bool veutDeduire() {
+  afficherTexte(
+      "Voulez-vous déduire de votre cagnotte avant de quitter ? (1 pour Oui, 0 pour Non) : ");
+  return lireOuiNon() == 1;
+}
+
+float lireMontantDeduction() {
+  afficherTexte("Entrez le montant à déduire de votre cagnotte : ");
+  float montantDeduction = 0;
+  verifFloat(montantDeduction);
+  return montantDeduction;
+}
+
+void deduireEtAfficherReste(int numClient, float montant, std::span<const int> tNumClient,
+                            std::span<float> tCagnotte, int tLogClient, int client) {
+  deduire_cagnotte(numClient, montant, tNumClient, tCagnotte, tLogClient);
+  afficherMontant("Il vous reste %s euros dans votre cagnotte.\n", tCagnotte[client]);
+}
+
+// The kitty and the budget cover the total: the customer may deduct at least the excess.
+void couvrirParCagnotte(float montantTotal, float budget, const std::string& avertissements,
+                        int numClient, std::span<const int> tNumClient, std::span<float> tCagnotte,
+                        int tLogClient, int client) {
+  afficherTexte("Attention : " + avertissements);
+  afficherLigne(
+      "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
+      "payer.");
+  afficherMontant("Montant de votre cagnotte %s\n", tCagnotte[client]);
+  if (!veutDeduire()) {
+    return;
+  }
+  float montantDeduction = lireMontantDeduction();
+  while (montantTotal - budget > montantDeduction) {
+    afficherLigne(
+        "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant dû.");
+    afficherMontant("Montant minimum à déduire pour payer : %s\n", montantTotal - budget);
+    montantDeduction = lireMontantDeduction();
+  }
+  deduireEtAfficherReste(numClient, montantDeduction, tNumClient, tCagnotte, tLogClient, client);
+}
+
+}  // namespace
+
+void configurer_session_client(std::span<const int> tNumClient, int tLogClient, double& budget,
+                               float& volumeCoffre, float& chargeMaximale, int& numClient) {
+  afficherTexte("Veuillez saisir votre numéro de client : ");
+  verifInt(numClient);
+  while (trouver_index_client(numClient, tNumClient, tLogClient) < 0) {
+    afficherTexte("ERREUR : Veuillez entrer un numéro de client valide : ");
+    verifInt(numClient);
+  }
+
+  afficherTexte("Voulez-vous définir un budget à ne pas dépasser ? (1 pour Oui, 0 pour Non) : ");
+  if (lireOuiNon() == 1) {
+    afficherTexte("Entrez le budget à ne pas dépasser : ");
+    // A nan passes this test on purpose: every later use asks whether the budget is above 0.
+    while (!lireDouble(budget) || budget <= 0) {
+      ignorerFinDeLigne();
+      afficherTexte("ERREUR : Veuillez entrer un budget valide (nombre positif) : ");
+    }
+  }
+
+  afficherTexte("Veuillez saisir la taille disponible du véhicule (en litres) : ");
+  verifFloat(volumeCoffre);
+  afficherTexte("Veuillez saisir la charge maximale autorisée (en kg) : ");
+  verifFloat(chargeMaximale);
+}
+
+void affiche_client() {
+  afficherTexte("\n");
+  afficherLigne("+-------------+");
+  afficherLigne("|| Bonjour ! ||");
+  afficherLigne("+-------------+");
+  afficherTexte("\n");
+  afficherLigne("+----------------------------------------------------------------+");
+  afficherLigne("|| Que voulez-vous faire ?\t\t\t\t\t||");
+  afficherLigne("||\t1 : Afficher le récapitulatif du panier.\t \t||");
+  afficherLigne("||\t2 : Afficher les articles disponibles.\t\t\t||");
+  afficherLigne("||\t3 : Ajouter un article au panier.   \t\t\t||");
+  afficherLigne("||\t4 : Supprimer un article du panier. \t\t\t||");
+  afficherLigne("||\t5 : Modifier la quantité d'un article du panier. \t||");
+  afficherLigne("||\t6 : Réinitialiser le panier.\t\t\t\t||");
+  afficherLigne("||\t9 : Quitter.\t\t\t\t\t\t||");
+  afficherLigne("+----------------------------------------------------------------+");
+}
+
+void menu_client(int& choix) {
+  affiche_client();
+  afficherTexte("Vous choisissez: ");
+  while (!lireEntier(choix) || choix < 0 || choix > 9 || choix == 7 || choix == 8) {
+    ignorerFinDeLigne();
+    afficherTexte("ERREUR : Veuillez entrer un choix valide : ");
+  }
+}
+
+void ajouter_article_au_panier(int numClient, std::span<const int> tRef,
+                               std::span<const float> tPoids, std::span<const float> tVol,
+                               std::span<const float> tPrixUnitaire,
+                               std::span<const int> tNumClient, std::span<float> tCagnotte,
+                               int tLogArticle, int tLogClient, float volumeCoffre,
+                               float chargeMaximale, std::span<int> tPanier,
+                               std::span<int> tQuantite, int& tLogPanier, float budget) {
+  if (tLogPanier == static_cast<int>(tPanier.size())) {
+    afficherLigne("ERREUR : Le panier est plein.");
+    return;
+  }
+  if (tLogArticle == 0) {
+    afficherLigne("Aucun article n'est disponible.");
+    return;
+  }
+
+  afficherTexte("Entrez la référence de l'article : ");
+  int reference = 0;
+  verifInt(reference);
+  int article = trouver_index_article(reference, tRef, tLogArticle);
+  while (article < 0) {
+    afficherTexte("ERREUR : Article non trouvé. Veuillez entrer une référence valide : ");
+    verifInt(reference);
+    article = trouver_index_article(reference, tRef, tLogArticle);
+  }
+  afficherTexte("Entrez la quantité : ");
+  int quantite = 0;
+  verifInt(quantite);
+
+  const float valeurLigne = static_cast<float>(quantite) * tPrixUnitaire[article];
+  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
+  if (client >= 0) {
+    crediterCagnotte(tCagnotte[client], valeurLigne);
+  }
+  tPanier[tLogPanier] = reference;
+  tQuantite[tLogPanier] = quantite;
+  ++tLogPanier;
+
+  afficherContenuPanier(tPanier, tLogPanier);
+  affiche_recap_panier(tPanier, tLogPanier, tRef, tLogArticle, tPoids, tVol, tPrixUnitaire,
+                       tQuantite, tCagnotte, numClient, tNumClient, tLogClient, volumeCoffre,
+                       chargeMaximale, budget);
+}
+
+bool supprimer_article_du_panier(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
+                                 std::span<float> tCagnotte, int numClient,
+                                 std::span<const int> tNumClient, int tLogClient,
+                                 std::span<const int> tRef, std::span<const float> tPrixUnitaire,
+                                 int tLogArticle) {
+  if (tLogPanier == 0) {
+    afficherLigne("Le panier est vide.");
+    return false;
+  }
+  afficherTexte("Entrez la référence de l'article à supprimer : ");
+  const int reference = lireReferenceDuPanier(tPanier, tLogPanier);
+  supprimer_article(tPanier, tQuantite, tLogPanier, reference, numClient, tNumClient, tLogClient,
+                    tRef, tLogArticle, tPrixUnitaire, tCagnotte);
+  afficherLigne("Article supprimé du panier avec succès.");
+  return true;
+}
+
+void modifier_quantite_article_panier(std::span<int> tPanier, std::span<int> tQuantite,
+                                      int& tLogPanier, std::span<float> tCagnotte, int numClient,
+                                      std::span<const float> tPrixUnitaire,
+                                      std::span<const int> tRef, int tLogClient,
+                                      std::span<const int> tNumClient, int tLogArticle) {
+  if (tLogPanier == 0) {
+    afficherLigne("Le panier est vide.");
+    return;
+  }
+  afficherTexte("Entrez la référence de l'article : ");
+  const int reference = lireReferenceDuPanier(tPanier, tLogPanier);
+  afficherTexte("Entrez la quantité : ");
+  int nouvelleQuantite = 0;
+  verifInt(nouvelleQuantite);
+
+  const float prixUnitaire = prixUnitaireDe(reference, tRef, tPrixUnitaire, tLogArticle);
+  const int ligne = trouver_index_article(reference, tPanier, tLogPanier);
+  const int ecart = tQuantite[ligne] - nouvelleQuantite;  // both are 0 or more: no overflow
+  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
+  if (client >= 0) {
+    crediterCagnotte(tCagnotte[client], -(static_cast<float>(ecart) * prixUnitaire));
+  }
+  tQuantite[ligne] = nouvelleQuantite;
+  afficherLigne("Quantité modifiée avec succès.");
+}
+
+void reinitialiser_panier(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
+                          std::span<float> tCagnotte, int numClient,
+                          std::span<const int> tNumClient, int tLogClient,
+                          std::span<const int> tRef, std::span<const float> tPrixUnitaire,
+                          int tLogArticle) {
+  while (tLogPanier > 0) {
+    supprimer_article(tPanier, tQuantite, tLogPanier, tPanier[0], numClient, tNumClient, tLogClient,
+                      tRef, tLogArticle, tPrixUnitaire, tCagnotte);
+  }
+  tLogPanier = 0;
+}
+
+void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::span<const int> tRef,
+                          int tLogArticle, std::span<const float> tPoid,
+                          std::span<const float> tVol, std::span<const float> tPrixUnitaire,
+                          std::span<const int> tQuantite, std::span<const float> tCagnotte,
+                          int numClient, std::span<const int> tNumClient, int tLogClient,
+                          float volumeCoffre, float chargeMaximale, float budget) {
+  afficherContenuPanier(tPanier, tLogPanier);
+  afficherLigne("Récap :");
+  afficherLigne("Réf   Qté   Poids   Vol     PrixU   PoidsTot   VolTot   PrixTot");
+
+  float poidsTotal = 0;
+  float volumeTotal = 0;
+  float montantTotal = 0;
+  std::string attentionDepassement;
+  for (int i = 0; i < tLogPanier; ++i) {
+    const int article = trouver_index_article(tPanier[i], tRef, tLogArticle);
+    const float poids = article < 0 ? 0.0F : tPoid[article];
+    const float volume = article < 0 ? 0.0F : tVol[article];
+    const float prix = article < 0 ? 0.0F : tPrixUnitaire[article];
+    const auto quantite = static_cast<float>(tQuantite[i]);
+    afficherTexte(formater("%d\t %d\t %s\t %s\t %s\t %s\t %s\t %s\n", tPanier[i], tQuantite[i],
+                           formatMontant(poids).c_str(), formatMontant(volume).c_str(),
+                           formatMontant(prix).c_str(), formatMontant(quantite * poids).c_str(),
+                           formatMontant(quantite * volume).c_str(),
+                           formatMontant(quantite * prix).c_str()));
+
+    // The limits are tested after every line, so each line past a limit adds its own warning.
+    poidsTotal += quantite * poids;
+    volumeTotal += quantite * volume;
+    montantTotal += quantite * prix;
+    if (poidsTotal > chargeMaximale) {
+      attentionDepassement += formater("Dépassement de la charge autorisée de %s kg.\n",
+                                       formatMontant(poidsTotal - chargeMaximale).c_str());
+    }
+    if (volumeTotal > volumeCoffre) {
+      attentionDepassement += formater("Dépassement du volume autorisé de %s litres.\n",
+                                       formatMontant(volumeTotal - volumeCoffre).c_str());
+    }
+    if (budget > 0 && montantTotal > budget) {
+      attentionDepassement += avertissementBudget(montantTotal, budget);
+    }
+  }
+
+  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
+  afficherMontant("Prix total à payer: %s euros\n", montantTotal);
+  afficherMontant("Cagnotte totale : %s euros\n", client < 0 ? 0.0F : tCagnotte[client]);
+  afficherMontant("Volume utilise : %s litres\n", volumeTotal);
+  afficherMontant("Charge Actuelle: %s kg\n", poidsTotal);
+  if (!attentionDepassement.empty()) {
+    afficherTexte("Attention : " + attentionDepassement);
+  }
+}
+
+void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span<const int> tRef,
+                         int tLogArticle, std::span<const float> tPrixUnitaire,
+                         std::span<const int> tQuantite, std::span<float> tCagnotte, int numClient,
+                         std::span<const int> tNumClient, int tLogClient, float budget,
+                         std::span<const int> tSus) {
+  float montantTotal = 0;
+  std::string attentionDepassement;
+  for (int i = 0; i < tLogPanier; ++i) {
+    montantTotal += static_cast<float>(tQuantite[i]) *
+                    prixUnitaireDe(tPanier[i], tRef, tPrixUnitaire, tLogArticle);
+    if (budget > 0 && montantTotal > budget) {
+      attentionDepassement += avertissementBudget(montantTotal, budget);
+    }
+  }
+
+  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
+  afficherMontant("Prix total à payer: %s euros\n", montantTotal);
+  if (budget > 0) {
+    afficherMontant("Budget : %s euros\n", budget);
+  }
+  if (client < 0) {
+    return;  // the session only runs for a client of the table
+  }
+  if (tSus[client] == 1) {
+    afficherLigne("Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.");
+    return;
+  }
+  if (tSus[client] == 0) {
+    afficherMontant("Cagnotte totale : %s euros\n", tCagnotte[client]);
+  }
+
+  const bool budgetDepasse = budget > 0 && montantTotal > budget;
+  if (budgetDepasse && montantTotal - budget > tCagnotte[client]) {
+    afficherTexte("Attention : " + attentionDepassement);
+    afficherLigne(
+        "Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
+        "pour la déduire et payer");
+    afficherMontant("Montant de votre cagnotte %s\n", tCagnotte[client]);
+  }
+  if (budgetDepasse && tCagnotte[client] + budget > montantTotal) {
+    couvrirParCagnotte(montantTotal, budget, attentionDepassement, numClient, tNumClient, tCagnotte,
+                       tLogClient, client);
+  }
+  if (veutDeduire()) {
+    deduireEtAfficherReste(numClient, lireMontantDeduction(), tNumClient, tCagnotte, tLogClient,
+                           client);
+  }
+}
+
+void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumClient,
+                      std::span<float> tCagnotte, int tLogClient) {
+  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
+  if (client < 0) {
+    afficherLigne("Client non trouvé. Impossible de déduire la cagnotte.");
+    return;
+  }
+  if (montant > tCagnotte[client]) {
+    afficherLigne("Cagnotte insuffisante. Impossible de déduire la cagnotte.");
+    return;
+  }
+  tCagnotte[client] -= montant;
+  afficherLigne("Montant déduit de la cagnotte avec succès.");
+}
+
+void global_client() {
+  // Catalogue; the price column is the customer's unit price.
+  ColonneEntiers tRef{};
+  ColonneReels tPoids{};
+  ColonneReels tVol{};
+  ColonneReels tPrixUnitaire{};
+  // Client table: number, kitty in euros, kitty status (0 active, 1 suspended).
+  ColonneEntiers tNumClient{};
+  ColonneReels tCagnotte{};
+  ColonneEntiers tSus{};
+  // Cart: the reference and the quantity of each line.
+  ColonneEntiers tPanier{};
+  ColonneEntiers tQuantite{};
+  int tLogPanier = 0;
+  double budget = -1;  // not above 0: no budget
+  float volumeCoffre = 0;
+  float chargeMaximale = 0;
+  int numClient = 0;
+
+  const int tLogArticle =
+      std::max(0, chargementArticles(tRef, tPoids, tVol, tPrixUnitaire, kCapacite));
+  const int tLogClient = std::max(0, charger_clients(tNumClient, tCagnotte, tSus, kCapacite));
+  if (tLogClient == 0) {
+    afficherLigne("ERREUR : Aucun client n'est enregistré.");
+    return;
+  }
+  configurer_session_client(tNumClient, tLogClient, budget, volumeCoffre, chargeMaximale,
+                            numClient);
+  const auto budgetSimple = static_cast<float>(budget);
+
+  for (;;) {
+    int choix = 0;
+    menu_client(choix);
+    switch (choix) {
+      case 1:
+        affiche_recap_panier(tPanier, tLogPanier, tRef, tLogArticle, tPoids, tVol, tPrixUnitaire,
+                             tQuantite, tCagnotte, numClient, tNumClient, tLogClient, volumeCoffre,
+                             chargeMaximale, budgetSimple);
+        break;
+      case 2:
+        affichArticles(tRef, tPoids, tVol, tPrixUnitaire, tLogArticle);
+        break;
+      case 3:
+        ajouter_article_au_panier(numClient, tRef, tPoids, tVol, tPrixUnitaire, tNumClient,
+                                  tCagnotte, tLogArticle, tLogClient, volumeCoffre, chargeMaximale,
+                                  tPanier, tQuantite, tLogPanier, budgetSimple);
+        break;
+      case 4:
+        if (supprimer_article_du_panier(tPanier, tQuantite, tLogPanier, tCagnotte, numClient,
+                                        tNumClient, tLogClient, tRef, tPrixUnitaire, tLogArticle)) {
+          affiche_recap_panier(tPanier, tLogPanier, tRef, tLogArticle, tPoids, tVol, tPrixUnitaire,
+                               tQuantite, tCagnotte, numClient, tNumClient, tLogClient,
+                               volumeCoffre, chargeMaximale, budgetSimple);
+        }
+        break;
+      case 5:
+        modifier_quantite_article_panier(tPanier, tQuantite, tLogPanier, tCagnotte, numClient,
+                                         tPrixUnitaire, tRef, tLogClient, tNumClient, tLogArticle);
+        break;
+      case 6:
+        reinitialiser_panier(tPanier, tQuantite, tLogPanier, tCagnotte, numClient, tNumClient,
+                             tLogClient, tRef, tPrixUnitaire, tLogArticle);
+        afficherLigne("Le panier a été réinitialisé.");
+        break;
+      case 9:
+        quitter_application(tPanier, tLogPanier, tRef, tLogArticle, tPrixUnitaire, tQuantite,
+                            tCagnotte, numClient, tNumClient, tLogClient, budgetSimple, tSus);
+        sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient);
+        afficherLigne("Au revoir !");
+        return;
+      default:  // 0: the menu comes again
+        break;
+    }
+  }
+}

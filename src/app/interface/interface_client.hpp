@@ -1,0 +1,83 @@
+// Customer screens: the session and its menu, cart editing with the kitty credit, the cart recap
+// with its limit warnings, and the checkout with its kitty deductions.
+//
+// The cart is two parallel columns, tPanier (article references) and tQuantite (quantities),
+// with count tLogPanier; a reference may sit on several lines, kept in the order added.
+// Operations that look up a cart line's article also take tLogArticle, the catalogue's count.
+#pragma once
+
+#include <span>
+
+#include "app/core_logic/tables.hpp"
+
+// Runs the customer session: loads both tables, identifies the client, reads the limits, runs
+// the menu until choice 9, then saves the client table.
+void global_client();
+
+// Reads the client's number (one that is in the table), the optional budget (-1 when declined),
+// the vehicle's volume and the maximum load.
+// REQUIRES: tLogClient > 0, or no number can ever be accepted.
+void configurer_session_client(std::span<const int> tNumClient, int tLogClient, double& budget,
+                               float& volumeCoffre, float& chargeMaximale, int& numClient);
+
+// Prints the customer menu.
+void affiche_client();
+
+// Prints the menu and reads a choice among 0 to 6 and 9; the rest of its line stays pending.
+void menu_client(int& choix);
+
+// Reads a reference in the catalogue and a quantity, credits the kitty with its share of the
+// line's value, appends the line and shows the recap. Reads nothing when the cart is full or
+// the catalogue empty.
+void ajouter_article_au_panier(int numClient, std::span<const int> tRef,
+                               std::span<const float> tPoids, std::span<const float> tVol,
+                               std::span<const float> tPrixUnitaire,
+                               std::span<const int> tNumClient, std::span<float> tCagnotte,
+                               int tLogArticle, int tLogClient, float volumeCoffre,
+                               float chargeMaximale, std::span<int> tPanier,
+                               std::span<int> tQuantite, int& tLogPanier, float budget);
+
+// Reads a reference that is in the cart and removes its first line, taking its credit back.
+// Returns false, having read nothing, when the cart is empty.
+bool supprimer_article_du_panier(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
+                                 std::span<float> tCagnotte, int numClient,
+                                 std::span<const int> tNumClient, int tLogClient,
+                                 std::span<const int> tRef, std::span<const float> tPrixUnitaire,
+                                 int tLogArticle);
+
+// Reads a reference that is in the cart and a new quantity for its first line; the kitty follows
+// the change of the line's value. Reads nothing when the cart is empty.
+void modifier_quantite_article_panier(std::span<int> tPanier, std::span<int> tQuantite,
+                                      int& tLogPanier, std::span<float> tCagnotte, int numClient,
+                                      std::span<const float> tPrixUnitaire,
+                                      std::span<const int> tRef, int tLogClient,
+                                      std::span<const int> tNumClient, int tLogArticle);
+
+// Empties the cart line by line, taking back the credit of every line.
+void reinitialiser_panier(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
+                          std::span<float> tCagnotte, int numClient,
+                          std::span<const int> tNumClient, int tLogClient,
+                          std::span<const int> tRef, std::span<const float> tPrixUnitaire,
+                          int tLogArticle);
+
+// Prints the cart line by line, the totals, the client's kitty, and a warning for every line at
+// which a running total exceeds its limit. Changes nothing.
+void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::span<const int> tRef,
+                          int tLogArticle, std::span<const float> tPoid,
+                          std::span<const float> tVol, std::span<const float> tPrixUnitaire,
+                          std::span<const int> tQuantite, std::span<const float> tCagnotte,
+                          int numClient, std::span<const int> tNumClient, int tLogClient,
+                          float volumeCoffre, float chargeMaximale, float budget);
+
+// Totals the cart against the budget and offers the deductions from the kitty, unless the
+// client's kitty is suspended.
+void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span<const int> tRef,
+                         int tLogArticle, std::span<const float> tPrixUnitaire,
+                         std::span<const int> tQuantite, std::span<float> tCagnotte, int numClient,
+                         std::span<const int> tNumClient, int tLogClient, float budget,
+                         std::span<const int> tSus);
+
+// Takes `montant` from the kitty of client numClient when the kitty holds that much, and says
+// what it did.
+void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumClient,
+                      std::span<float> tCagnotte, int tLogClient);
