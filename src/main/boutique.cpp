@@ -1,19 +1,10 @@
-// Entry point: asks which interface is wanted and runs that one session.
-#include <unistd.h>
-
-#include <cstdio>
-#include <iostream>
+// The interface choice and the dispatch to the session that the user chose.
+#include "main/boutique.hpp"
 
 #include "app/core_logic/console.hpp"
 #include "app/interface/interface_client.hpp"
 #include "app/interface/interface_resp.hpp"
 
-namespace {
-
-constexpr std::size_t kTailleSortie = std::size_t{1} << 16;
-
-// Shows the choice of interface and returns 1 (manager) or 2 (customer); the rest of the line
-// after the accepted choice stays pending.
 int choixInterface() {
   afficherLigne("Choix de l'interface: ");
   afficherLigne("1. Interface 'responsable': Pour les responsables");
@@ -30,14 +21,7 @@ int choixInterface() {
   return choix;
 }
 
-}  // namespace
-
-int main() {
-  // Standard output is written in large blocks; the input buffer flushes it before every wait.
-  std::setvbuf(stdout, nullptr, _IOFBF, kTailleSortie);
-  TamponEntree tampon(STDIN_FILENO);
-  std::cin.rdbuf(&tampon);
-
+int boutique() {
   if (choixInterface() == 2) {
     global_client();
   }
