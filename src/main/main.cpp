@@ -10,7 +10,7 @@
 
 int main() {
   // Standard output goes out in large blocks; the input buffer flushes it before every wait.
-  constexpr std::size_t kTailleSortie = std::size_t{1} << 16;
+  constexpr std::size_t kTailleSortie = std::size_t{1} << 18;
   std::setvbuf(stdout, nullptr, _IOFBF, kTailleSortie);
   TamponEntree tampon(STDIN_FILENO);
   std::streambuf* const tamponStandard = std::cin.rdbuf(&tampon);
