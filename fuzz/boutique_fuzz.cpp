@@ -1,0 +1,176 @@
+// Fuzz target: one input is one whole program run. The input holds the three data files and the
+// text typed at the keyboard, separated by NUL bytes:
+//   articles.txt \0 client.txt \0 mdp.txt \0 keyboard
+// (with fewer parts, the missing files are absent and nothing is typed). The run takes place in
+// a fresh temporary folder; afterwards each data file must be either exactly as it started or a
+// complete save that loads whole, and no other file may be left in donnee/.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core_logic/client.hpp"
+#include "app/core_logic/console.hpp"
+#include "app/core_logic/responsable.hpp"
+#include "main/boutique.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FinDeSaisie {};
+
+// Ends the run where the program would end the process, so the next input can be tried.
+class TamponFuzz : public TamponEntree {
+ public:
+  using TamponEntree::TamponEntree;
+  [[noreturn]] void finEntree() override {
+    throw FinDeSaisie{};
+  }
+};
+
+void echouer(const std::string& raison) {
+  std::fprintf(stderr, "boutique_fuzz: %s\n", raison.c_str());
+  std::abort();
+}
+
+std::vector<std::string_view> decouper(std::string_view entree) {
+  std::vector<std::string_view> parties;
+  while (parties.size() < 3) {
+    const std::size_t fin = entree.find('\0');
+    if (fin == std::string_view::npos) {
+      break;
+    }
+    parties.push_back(entree.substr(0, fin));
+    entree.remove_prefix(fin + 1);
+  }
+  parties.push_back(entree);
+  return parties;
+}
+
+void ecrire(const fs::path& chemin, std::string_view contenu) {
+  std::ofstream(chemin, std::ios::binary).write(contenu.data(),
+                                                static_cast<std::streamsize>(contenu.size()));
+}
+
+std::optional<std::string> lire(const fs::path& chemin) {
+  std::string contenu;
+  if (!lireFichier(chemin.string(), contenu)) {
+    return std::nullopt;
+  }
+  return contenu;
+}
+
+bool articlesComplets(const std::string& contenu) {
+  ColonneEntiers tRef{};
+  ColonneReels tPoids{};
+  ColonneReels tVol{};
+  ColonneReels tPrix{};
+  const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite);
+  return nombre >= 0 && texteArticles(tRef, tPoids, tVol, tPrix, nombre) == contenu;
+}
+
+bool clientsComplets(const std::string& contenu) {
+  ColonneEntiers tNumClient{};
+  ColonneReels tCagnotte{};
+  ColonneEntiers tSus{};
+  const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite);
+  return nombre >= 0 && texteClients(tNumClient, tCagnotte, tSus, nombre) == contenu;
+}
+
+// A saved password file is one enciphered word of 1 to 20 bytes, one blank, a shift of 0 or more.
+bool motDePasseComplet(const std::string& contenu) {
+  const std::size_t blanc = contenu.find(' ');
+  if (blanc == 0 || blanc == std::string::npos || blanc > 20) {
+    return false;
+  }
+  const std::string decalage = contenu.substr(blanc + 1);
+  return !decalage.empty() && decalage.find_first_not_of("0123456789") == std::string::npos &&
+         decalage.size() <= 10;
+}
+
+void verifierFichier(const char* nom, const std::optional<std::string_view>& initial,
+                     bool (*complet)(const std::string&)) {
+  const std::optional<std::string> final = lire(fs::path("donnee") / nom);
+  if (!final) {
+    if (initial) {
+      echouer(std::string(nom) + " has disappeared");
+    }
+    return;
+  }
+  if (initial && *final == *initial) {
+    return;
+  }
+  if (!complet(*final)) {
+    echouer(std::string(nom) + " is neither its start nor a complete save");
+  }
+}
+
+void lancer(const std::vector<std::string_view>& parties) {
+  const char* noms[] = {"articles.txt", "client.txt", "mdp.txt"};
+  std::optional<std::string_view> initiaux[3];
+  fs::create_directory("donnee");
+  for (std::size_t i = 0; i + 1 < parties.size(); ++i) {
+    initiaux[i] = parties[i];
+    ecrire(fs::path("donnee") / noms[i], parties[i]);
+  }
+  ecrire("clavier", parties.size() == 4 ? parties[3] : std::string_view{});
+
+  std::FILE* clavier = std::fopen("clavier", "r");
+  {
+    TamponFuzz tampon(fileno(clavier));
+    std::streambuf* const standard = std::cin.rdbuf(&tampon);
+    try {
+      boutique();
+    } catch (const FinDeSaisie&) {
+    }
+    std::cin.rdbuf(standard);
+  }
+  std::fclose(clavier);
+  std::fflush(stdout);
+
+  verifierFichier(noms[0], initiaux[0], articlesComplets);
+  verifierFichier(noms[1], initiaux[1], clientsComplets);
+  verifierFichier(noms[2], initiaux[2], motDePasseComplet);
+  for (const auto& entree : fs::directory_iterator("donnee")) {
+    const std::string nom = entree.path().filename().string();
+    if (nom != noms[0] && nom != noms[1] && nom != noms[2]) {
+      echouer("file left behind: " + nom);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  // What the program shows is not checked here; only crashes, hangs and the files are.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+    std::abort();
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
+  const std::vector<std::string_view> parties =
+      decouper(std::string_view(reinterpret_cast<const char*>(donnees), taille));
+  const fs::path origine = fs::current_path();
+  std::string modele = (fs::temp_directory_path() / "boutique-fuzz-XXXXXX").string();
+  if (::mkdtemp(modele.data()) == nullptr) {
+    echouer("mkdtemp failed");
+  }
+  fs::current_path(modele);
+  lancer(parties);
+  fs::current_path(origine);
+  fs::remove_all(modele);
+  return 0;
+}
