@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -21,6 +22,8 @@ constexpr std::size_t kTailleInitiale = std::size_t{1} << 16;
 bool estBlanc(int c) {
   return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
+
+[[noreturn]] void quitterSurFinEntree();
 
 std::streambuf& entree() {
   return *std::cin.rdbuf();
@@ -74,10 +77,19 @@ bool lireNombre(T& valeur, std::size_t (*analyser)(const char*, T&)) {
   return true;
 }
 
+void quitterSurFinEntree() {
+  afficherTexte("\n");
+  std::exit(0);
+}
+
 }  // namespace
 
 TamponEntree::TamponEntree(int descripteur) : descripteur_(descripteur), tampon_(kTailleInitiale) {
   setg(tampon_.data(), tampon_.data(), tampon_.data());
+}
+
+void TamponEntree::finEntree() {
+  quitterSurFinEntree();
 }
 
 TamponEntree::int_type TamponEntree::underflow() {
@@ -187,8 +199,10 @@ void ignorerFinDeLigne() {
 }
 
 void terminerSurFinEntree() {
-  afficherTexte("\n");
-  std::exit(0);
+  if (auto* tampon = dynamic_cast<TamponEntree*>(std::cin.rdbuf())) {
+    tampon->finEntree();
+  }
+  quitterSurFinEntree();
 }
 
 void afficherLigne(std::string_view texte) {
@@ -213,14 +227,12 @@ void signalerErreurSysteme(const char* appel) {
 std::string formater(const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
-  std::va_list copie;
-  va_copy(copie, arguments);
-  const int longueur = std::vsnprintf(nullptr, 0, format, copie);
-  va_end(copie);
-  std::string texte(longueur > 0 ? static_cast<std::size_t>(longueur) : 0, '\0');
-  if (longueur > 0) {
-    std::vsnprintf(texte.data(), texte.size() + 1, format, arguments);
-  }
+  std::va_list pourMesurer;
+  va_copy(pourMesurer, arguments);
+  const int longueur = std::vsnprintf(nullptr, 0, format, pourMesurer);
+  va_end(pourMesurer);
+  std::string texte(static_cast<std::size_t>(std::max(longueur, 0)), '\0');
+  std::vsnprintf(texte.data(), texte.size() + 1, format, arguments);
   va_end(arguments);
   return texte;
 }

@@ -17,6 +17,10 @@ class TamponEntree : public std::streambuf {
  public:
   explicit TamponEntree(int descripteur);
 
+  // What the end of input does: see terminerSurFinEntree. A harness that runs the program in
+  // its own process overrides it to get control back instead.
+  [[noreturn]] virtual void finEntree();
+
  protected:
   int_type underflow() override;
 
@@ -47,7 +51,7 @@ std::string lireMot();
 void ignorerFinDeLigne();
 
 // Ends the program because standard input is closed: one newline on standard output, status 0,
-// nothing saved.
+// nothing saved. Reads call it; it defers to std::cin's buffer when that is a TamponEntree.
 [[noreturn]] void terminerSurFinEntree();
 
 // Writes the text and a newline to standard output.
