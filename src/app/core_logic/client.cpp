@@ -53,13 +53,19 @@ int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::
   return nombre;
 }
 
-bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        std::span<const int> tSus, int tLogClient, const SystemeFichiers& systeme) {
+std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                         std::span<const int> tSus, int tLogClient) {
   std::string contenu;
   for (int i = 0; i < tLogClient; ++i) {
     contenu += formater("%d %s %d\n", tNumClient[i], formatMontant(tCagnotte[i]).c_str(), tSus[i]);
   }
-  if (!remplacerFichier(kFichierClients, contenu, systeme)) {
+  return contenu;
+}
+
+bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                        std::span<const int> tSus, int tLogClient, const SystemeFichiers& systeme) {
+  if (!remplacerFichier(kFichierClients, texteClients(tNumClient, tCagnotte, tSus, tLogClient),
+                        systeme)) {
     signalerErreurSysteme("fopen");
     return false;
   }

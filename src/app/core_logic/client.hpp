@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/tables.hpp"
@@ -23,6 +24,11 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
 // Returns the number loaded, or -1 with the system's report when the file cannot be opened.
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                     int tPhysique);
+
+// Returns the content of the client file for the tLogClient clients, one "%d %.2f %d\n" line
+// each.
+std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                         std::span<const int> tSus, int tLogClient);
 
 // Replaces "donnee/client.txt" by the tLogClient clients, one "%d %.2f %d" line each.
 // Returns false, with the system's report on standard error, when the file was not replaced.

@@ -34,15 +34,21 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
   return nombre;
 }
 
-bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
-                       std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       const SystemeFichiers& systeme) {
+std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoids,
+                          std::span<const float> tVol, std::span<const float> tPrix, int tLogique) {
   std::string contenu;
   for (int i = 0; i < tLogique; ++i) {
     contenu += formater("\t %d\t  %s\t %s\t %s\n", tRef[i], formatMontant(tPoids[i]).c_str(),
                         formatMontant(tVol[i]).c_str(), formatMontant(tPrix[i]).c_str());
   }
-  if (!remplacerFichier(kFichierArticles, contenu, systeme)) {
+  return contenu;
+}
+
+bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
+                       std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
+                       const SystemeFichiers& systeme) {
+  if (!remplacerFichier(kFichierArticles, texteArticles(tRef, tPoids, tVol, tPrix, tLogique),
+                        systeme)) {
     ecrireErreur("\n Problème ouverture ficher\n");
     return false;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/tables.hpp"
@@ -13,6 +14,11 @@ inline constexpr const char* kFichierArticles = "donnee/articles.txt";
 // Returns the number loaded, or -1 with the system's report when the file cannot be opened.
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique);
+
+// Returns the content of the article file for the tLogique articles, one
+// "\t %d\t  %.2f\t %.2f\t %.2f\n" line each.
+std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoids,
+                          std::span<const float> tVol, std::span<const float> tPrix, int tLogique);
 
 // Replaces "donnee/articles.txt" by the tLogique articles, one "\t %d\t  %.2f\t %.2f\t %.2f"
 // line each. Returns false, with the error text on standard error, when it was not replaced.
