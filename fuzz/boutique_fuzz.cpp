@@ -1,7 +1,8 @@
 // Fuzz target: one input is one whole program run. The input holds the three data files and the
 // text typed at the keyboard, separated by NUL bytes:
 //   articles.txt \0 client.txt \0 mdp.txt \0 keyboard
-// (with fewer parts, the missing files are absent and nothing is typed). The run takes place in
+// (an empty part is an absent file; with fewer parts, the missing files are absent and nothing
+// is typed). The run takes place in
 // a fresh temporary folder; afterwards each data file must be either exactly as it started or a
 // complete save that loads whole, and no other file may be left in donnee/.
 #include <sys/stat.h>
@@ -121,6 +122,9 @@ void lancer(const std::vector<std::string_view>& parties) {
   std::optional<std::string_view> initiaux[3];
   fs::create_directory("donnee");
   for (std::size_t i = 0; i + 1 < parties.size(); ++i) {
+    if (parties[i].empty()) {
+      continue;
+    }
     initiaux[i] = parties[i];
     ecrire(fs::path("donnee") / noms[i], parties[i]);
   }
