@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,17 @@
 #include "app/core_logic/fichiers.hpp"
 
 namespace {
+
+// The console ends the program when the typed input runs out. A screen that reads more than
+// its test typed would end the test binary with status 0; this turns that into a failure.
+bool ecranEnCours = false;
+
+void echouerSiEcranInterrompu() {
+  if (ecranEnCours) {
+    std::fputs("the screen read past the end of the typed input\n", stderr);
+    std::_Exit(1);
+  }
+}
 
 const char* const kArticles = "\t 101\t  1.20\t 1.50\t 2.50\n";
 const char* const kClients = "1 12.50 0\n";
@@ -41,9 +53,16 @@ class SessionResponsable : public testing::Test {
     std::filesystem::remove_all(dossier_);
   }
 
-  void taper(const std::string& texte) {
+  // Types `texte` and runs the screen `ecran` on it.
+  template <typename Ecran>
+  void executer(const std::string& texte, Ecran ecran) {
+    static const bool garde = std::atexit(echouerSiEcranInterrompu) == 0;
+    ASSERT_TRUE(garde);
     entree_.str(texte);
     std::cin.rdbuf(&entree_);
+    ecranEnCours = true;
+    ecran();
+    ecranEnCours = false;
   }
 
   static void ecrire(const char* chemin, const std::string& contenu) {
@@ -98,10 +117,10 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
   };
   for (const Cas& c : cas) {
     // An article and a client are added, so a done save shows in the files.
-    taper("5\n102\n1\n1\n1\n8\n2\n12\n");
+    const SystemeFichiers systeme = systemeEchouantPour(c.echec);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    global_resp(systemeEchouantPour(c.echec));
+    executer("5\n102\n1\n1\n1\n8\n2\n12\n", [&] { global_resp(systeme); });
     const std::string sortie = testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur) << c.echec;
     EXPECT_EQ(fin(sortie, menuFin.size() + c.fin.size()), menuFin + c.fin) << c.echec;
@@ -119,10 +138,10 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
 }
 
 TEST_F(SessionResponsable, PasswordChangeThatCannotBeWrittenKeepsTheOldPassword) {
-  taper("0\nNouveau\nNouveau\n4\n");
+  const SystemeFichiers systeme = systemeEchouantPour("donnee/mdp.txt");
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  affichModifMDP(systemeEchouantPour("donnee/mdp.txt"));
+  executer("0\nNouveau\nNouveau\n4\n", [&] { affichModifMDP(systeme); });
   const std::string sortie = testing::internal::GetCapturedStdout();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
   const std::string attendu = "\t/!/ Erreur lors du changement de mot de passe. /!/\n";
