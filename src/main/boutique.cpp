@@ -22,7 +22,12 @@ int choixInterface() {
 }
 
 int boutique() {
-  if (choixInterface() == 2) {
+  if (choixInterface() == 1) {
+    // A single attempt: a refused login ends the run.
+    if (affichageConnexion() == 0) {
+      global_resp();
+    }
+  } else {
     global_client();
   }
   return 0;

@@ -2,9 +2,48 @@
 // password file.
 #include "app/core_logic/responsable.hpp"
 
+#include <cctype>
 #include <string>
 
+#include "app/core_logic/client.hpp"
 #include "app/core_logic/console.hpp"
+#include "app/interface/interface_resp.hpp"
+
+namespace {
+
+constexpr int kLettres = 26;
+
+// Shifts `c` by `decalage` (already in 0..25) within the alphabet that starts at `premiere`.
+char decalerLettre(char c, char premiere, int decalage) {
+  return static_cast<char>(premiere + (c - premiere + decalage) % kLettres);
+}
+
+bool estBlancFichier(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Reads the stored word (the first run of non-blank bytes) and the shift written after it.
+// Returns false when either is missing.
+bool lireMotDePasseStocke(const std::string& texte, std::string& mot, int& decalage) {
+  std::size_t position = 0;
+  while (position < texte.size() && estBlancFichier(texte[position])) {
+    ++position;
+  }
+  const std::size_t debut = position;
+  while (position < texte.size() && !estBlancFichier(texte[position])) {
+    ++position;
+  }
+  if (position == debut) {
+    return false;
+  }
+  mot.assign(texte, debut, position - debut);
+  while (position < texte.size() && estBlancFichier(texte[position])) {
+    ++position;
+  }
+  return analyserEntier(texte.c_str() + position, decalage) > 0;
+}
+
+}  // namespace
 
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique) {
@@ -53,4 +92,140 @@ bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
     return false;
   }
   return true;
+}
+
+int ajouterArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                   std::span<float> tPrix, int& tLogique, int tPhysique, int ref, float poids,
+                   float volume, float prix) {
+  const int place = tLogique;
+  affichAjoutArticle(ref, poids, volume, prix, tRef, tLogique);
+  // The capacity is tested after the questions, and before the reference.
+  if (tLogique == tPhysique) {
+    ecrireErreur("Tableau plein !");
+    return -2;
+  }
+  if (trouver_index_article(ref, tRef, tLogique) >= 0) {
+    ecrireErreur("\t /!/ Article déjà existant. /!/ \n");
+    return -1;
+  }
+  tRef[place] = ref;
+  tPoids[place] = poids;
+  tVol[place] = volume;
+  tPrix[place] = prix;
+  ++tLogique;
+  return 0;
+}
+
+void rechercheRefArticle(std::span<const int> tRef, int ref, int& index, int tLogique) {
+  index = trouver_index_article(ref, tRef, tLogique);
+  if (index < 0) {
+    ecrireErreur("\t Article non trouvé.\n");
+  }
+}
+
+void supprimerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                      std::span<float> tPrix, int& tLogique) {
+  int ref = 0;
+  affichSupprimerArticle(ref);
+  int index = -1;
+  rechercheRefArticle(tRef, ref, index, tLogique);
+  if (index < 0) {
+    return;
+  }
+  for (int i = index; i + 1 < tLogique; ++i) {
+    tRef[i] = tRef[i + 1];
+    tPoids[i] = tPoids[i + 1];
+    tVol[i] = tVol[i + 1];
+    tPrix[i] = tPrix[i + 1];
+  }
+  --tLogique;
+}
+
+void modifierArticle(std::span<const int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                     std::span<float> tPrix, int tLogique) {
+  int ref = 0;
+  float poids = 0;
+  float volume = 0;
+  float prix = 0;
+  affichModifierArticle(ref, poids, volume, prix);
+  int index = -1;
+  rechercheRefArticle(tRef, ref, index, tLogique);
+  if (index < 0) {
+    return;
+  }
+  tPoids[index] = poids;
+  tVol[index] = volume;
+  tPrix[index] = prix;
+}
+
+void ajouterClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
+                   int& tLogique, int tPhysique) {
+  int numC = 0;
+  affichAjoutClient(tNumClient, tLogique, numC);
+  if (trouver_index_client(numC, tNumClient, tLogique) >= 0) {
+    return;  // the screen has said so
+  }
+  if (tLogique == tPhysique) {
+    ecrireErreur("Tableau plein !");
+    return;
+  }
+  tNumClient[tLogique] = numC;
+  tCagnotte[tLogique] = 0;
+  tSus[tLogique] = 0;
+  ++tLogique;
+}
+
+void chiffrementCesar(std::string& mdp, int decalage) {
+  // A true modulo: a negative shift from a hand-written file must still give letters.
+  const int reste = ((decalage % kLettres) + kLettres) % kLettres;
+  for (char& c : mdp) {
+    if (c >= 'a' && c <= 'z') {
+      c = decalerLettre(c, 'a', reste);
+    } else if (c >= 'A' && c <= 'Z') {
+      c = decalerLettre(c, 'A', reste);
+    }
+  }
+}
+
+void dechiffrerCesar(std::string& texte, int decalage) {
+  chiffrementCesar(texte, decalage);
+}
+
+int decodageMDP(std::string& mdpEnter) {
+  std::string texte;
+  if (!lireFichier(kFichierMotDePasse, texte)) {
+    return -1;
+  }
+  std::string motStocke;
+  int decalage = 0;
+  // A file without its word and its shift is damaged: nothing in it can be trusted.
+  if (!lireMotDePasseStocke(texte, motStocke, decalage)) {
+    return -2;
+  }
+  dechiffrerCesar(mdpEnter, decalage);
+  if (mdpEnter.size() > kLongueurMaxMotDePasse || mdpEnter != motStocke) {
+    return -2;
+  }
+  return 0;
+}
+
+int verifModifMDP(std::string& mdp, const std::string& confirmMDP, int decalage,
+                  const SystemeFichiers& systeme) {
+  if (mdp != confirmMDP) {
+    ecrireErreur("\tLes mot de passe ne sont pas identiques !\n");
+    return -1;
+  }
+  return enregistrerMotDePasse(mdp, decalage, systeme);
+}
+
+int enregistrerMotDePasse(std::string& mdp, int decalage, const SystemeFichiers& systeme) {
+  std::string chiffre = mdp;
+  chiffrementCesar(chiffre, decalage);
+  // Replaced whole: a half-written password file would lock the manager out.
+  if (!remplacerFichier(kFichierMotDePasse, chiffre + " " + std::to_string(decalage), systeme)) {
+    ecrireErreur("Erreur lors de l'ouverture du fichier.\n");
+    return -1;
+  }
+  mdp = chiffre;
+  return 0;
 }

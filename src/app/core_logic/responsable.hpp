@@ -2,6 +2,7 @@
 // the cipher and the password file.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -25,3 +26,59 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
                        const SystemeFichiers& systeme = systemeReel());
+
+// Adds an article: asks for its reference and, for a new one, its weight, volume and price
+// through affichAjoutArticle, then appends it at index tLogique. ref, poids, volume and prix only
+// hold what is typed. Returns 0 when added, -1 when the reference is already in the catalogue,
+// -2 when the catalogue holds tPhysique articles (each with its error text); nothing changes then.
+int ajouterArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                   std::span<float> tPrix, int& tLogique, int tPhysique, int ref, float poids,
+                   float volume, float prix);
+
+// Stores in `index` the index of the first of the tLogique references equal to `ref`; without
+// one, stores -1 and writes "\t Article non trouvé.\n" to standard error.
+void rechercheRefArticle(std::span<const int> tRef, int ref, int& index, int tLogique);
+
+// Asks for a reference and removes its first article, moving every later article down one place.
+// Nothing changes when the reference is not in the catalogue.
+void supprimerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                      std::span<float> tPrix, int& tLogique);
+
+// Asks for a reference and a new weight, volume and price, then gives them to the first article
+// with that reference. Nothing changes when the reference is not in the catalogue.
+void modifierArticle(std::span<const int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                     std::span<float> tPrix, int tLogique);
+
+// Asks for a client number and, when it is new and the table holds fewer than tPhysique
+// clients, appends the client with an empty, active kitty. Otherwise writes why to standard error.
+void ajouterClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
+                   int& tLogique, int tPhysique);
+
+// The password file: the enciphered word, one blank, the shift, no newline.
+inline constexpr const char* kFichierMotDePasse = "donnee/mdp.txt";
+
+// A password is one word of at most this many bytes.
+inline constexpr std::size_t kLongueurMaxMotDePasse = 20;
+
+// Shifts every letter of `mdp` by `decalage` places within its own case (a to z, A to Z),
+// wrapping round; other bytes stay. Any shift, negative ones included, acts as its remainder
+// modulo 26 taken in 0..25.
+void chiffrementCesar(std::string& mdp, int decalage);
+
+// The same forward shift as chiffrementCesar: the login compares enciphered forms.
+void dechiffrerCesar(std::string& texte, int decalage);
+
+// Enciphers the entered password in place with the stored shift and compares it with the stored
+// word. Returns 0 on a match, -1 when "donnee/mdp.txt" cannot be read, -2 otherwise: an entry
+// longer than kLongueurMaxMotDePasse bytes, or a file without a word and a shift, never matches.
+int decodageMDP(std::string& mdpEnter);
+
+// Stores `mdp` with enregistrerMotDePasse when it equals `confirmMDP`. Returns 0 when stored, -1
+// when the two differ (with an error text) or the file could not be replaced.
+int verifModifMDP(std::string& mdp, const std::string& confirmMDP, int decalage,
+                  const SystemeFichiers& systeme = systemeReel());
+
+// Replaces "donnee/mdp.txt" by `mdp` enciphered with `decalage`, a blank and the shift; `mdp` is
+// left enciphered. Returns -1 with an error text, the file and `mdp` as they were, on failure.
+int enregistrerMotDePasse(std::string& mdp, int decalage,
+                          const SystemeFichiers& systeme = systemeReel());

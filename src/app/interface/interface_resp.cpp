@@ -2,7 +2,60 @@
 // change.
 #include "app/interface/interface_resp.hpp"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "app/core_logic/client.hpp"
 #include "app/core_logic/console.hpp"
+#include "app/core_logic/responsable.hpp"
+
+namespace {
+
+// Reference read, and number read, which follows the same rule: an integer above 0; after each
+// wrong entry `refus` is printed and the rest of the line dropped. An accepted entry leaves the
+// rest of its line pending.
+int lireEntierPositif(std::string_view refus) {
+  int valeur = 0;
+  while (!lireEntier(valeur) || valeur <= 0) {
+    afficherLigne(refus);
+    ignorerFinDeLigne();
+  }
+  return valeur;
+}
+
+// Value read: a weight, volume or price above 0. nan and infinities are refused with the rest,
+// as they would reach the catalogue file.
+float lireValeur(std::string_view refus) {
+  float valeur = 0;
+  while (!lireFlottant(valeur) || valeur <= 0) {
+    afficherLigne(refus);
+    ignorerFinDeLigne();
+  }
+  return valeur;
+}
+
+// Choice read of the client screens: 0 (yes) or 1 (no).
+int lireChoix() {
+  int choix = 0;
+  while (!lireEntier(choix) || (choix != 0 && choix != 1)) {
+    afficherLigne("\t Veuillez entrer un choix valide ! ");
+    ignorerFinDeLigne();
+  }
+  return choix;
+}
+
+void afficherBandeau(std::string_view bordure, std::string_view message) {
+  afficherLigne(bordure);
+  afficherLigne(message);
+  afficherLigne(bordure);
+}
+
+void afficherClientNonTrouve(int numero) {
+  afficherTexte(formater("\t Le client %d n'a pas été trouvé. \n", numero));
+}
+
+}  // namespace
 
 void affichArticles(std::span<const int> tRef, std::span<const float> tPoids,
                     std::span<const float> tVol, std::span<const float> tPrix, int tLogique) {
@@ -23,4 +76,299 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
                            formatMontant(tCagnotte[i]).c_str(), tSus[i]));
   }
   afficherLigne("\t Fin de la liste !");
+}
+
+int affichageConnexion() {
+  afficherTexte("Entrer le mot de passe responsable : ");
+  // Read whole: an entry longer than a password can be never matches.
+  std::string mdpEnter = lireMot();
+  switch (decodageMDP(mdpEnter)) {
+    case 0:
+      afficherBandeau("+--------------------------------------------+",
+                      "|| Mot de passe correct, bienvenue patron ! ||");
+      return 0;
+    case -1:
+      afficherLigne("\t Problème ouverture fichier !");
+      return -1;
+    default:
+      afficherBandeau("+--------------------------------------------------+",
+                      "|| \tMot de passe incorrect, Au revoir ! \t||");
+      return -2;
+  }
+}
+
+void affiche_resp() {
+  afficherTexte("\n");
+  afficherLigne("+-------------+");
+  afficherLigne("|| Bonjour ! ||");
+  afficherLigne("+-------------+");
+  afficherTexte("\n");
+  afficherLigne("+----------------------------------------------------------------+");
+  afficherLigne("|| Que voulez-vous faire ?\t\t\t\t\t||");
+  afficherLigne("||\t1 : Afficher les articles\t\t\t\t||");
+  afficherLigne("||\t2 : Afficher un article\t\t\t\t\t||");
+  afficherLigne("||\t3 : Afficher un client\t\t\t\t\t||");
+  afficherLigne("||\t4 : Afficher les clients\t\t\t\t||");
+  afficherLigne("||\t5 : Ajouter un article\t\t\t\t\t||");
+  afficherLigne("||\t6 : Supprimer un article\t\t\t\t||");
+  afficherLigne("||\t7 : Modifier un article\t\t\t\t\t||");
+  afficherLigne("||\t8 : Ajouter un client\t\t\t\t\t||");
+  afficherLigne("||\t9 : Modifier le statut du client\t\t\t||");
+  afficherLigne("||\t10 : Supprimer un client\t\t\t\t||");
+  afficherLigne("||\t11 : Modifier le mot de passe\t\t\t\t||");
+  afficherLigne("||\t12 : Quittez.\t\t\t\t\t\t||");
+  afficherLigne("+----------------------------------------------------------------+");
+}
+
+void menu_resp(int& choix) {
+  affiche_resp();
+  afficherTexte("Vous choisissez: ");
+  while (!lireEntier(choix) || choix < 0 || choix > 12) {
+    ignorerFinDeLigne();
+    affiche_resp();
+    afficherTexte("Veuillez entrer un choix valide : ");
+  }
+}
+
+void affichUnArticle(std::span<const int> tRef, std::span<const float> tPoids,
+                     std::span<const float> tVol, std::span<const float> tPrix, int tLogique) {
+  afficherLigne("\tQuelle est la référence de l'article à rechercher ?");
+  const int ref = lireEntierPositif("\tEntrez une référence valide");
+  const int index = trouver_index_article(ref, tRef, tLogique);
+  if (index < 0) {
+    afficherLigne("\t Article introuvable");
+    return;
+  }
+  afficherLigne("\t Ref\t Poids\t Volume\t Prix");
+  afficherTexte(formater("\t %d\t %s\t %s\t  %s\n\n", tRef[index],
+                         formatMontant(tPoids[index]).c_str(), formatMontant(tVol[index]).c_str(),
+                         formatMontant(tPrix[index]).c_str()));
+}
+
+void affichAjoutArticle(int& ref, float& poids, float& volume, float& prix,
+                        std::span<const int> tRef, int tLogique) {
+  afficherLigne("\t Entrez la ref du nouveau produit");
+  ref = lireEntierPositif("\t Veuillez entrer une référence valide.");
+  if (trouver_index_article(ref, tRef, tLogique) >= 0) {
+    return;
+  }
+  afficherLigne("\t Entrez le poids du nouveau produit");
+  poids = lireValeur("\t Veuillez entrer un poids valide.");
+  afficherLigne("\t Entrez le volume du nouveau produit");
+  volume = lireValeur("\t Veuillez entrer un volume valide.");
+  afficherLigne("\t Entrez le prix du nouveau produit");
+  prix = lireValeur("\t Veuillez entrer un prix valide.");
+}
+
+void affichSupprimerArticle(int& ref) {
+  afficherLigne("\t Quelle est la référence de l'article que vous voulez supprimer ?");
+  ref = lireEntierPositif("\t Veuillez entrer une référence valide.");
+}
+
+void affichModifierArticle(int& ref, float& poids, float& volume, float& prix) {
+  afficherLigne("\t Quelle est la référence de l'article que vous voulez modifier ?");
+  ref = lireEntierPositif("\t Veuillez entrer une référence correcte !");
+  afficherLigne("\t Quel est le nouveau poids à entrer ?");
+  poids = lireValeur("\t Veuillez entrer un poids correct !");
+  afficherLigne("\t Quel est le nouveau volume à entrer ?");
+  volume = lireValeur("\t Veuillez entrer un volume correct !");
+  afficherLigne("\t Quel est le nouveau prix à entrer ?");
+  prix = lireValeur("\t Veuillez entrer un prix correct !");
+}
+
+void affichUnClient(std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                    std::span<const int> tSus, int tLogique) {
+  afficherLigne("\tVeuillez entrer le numéro du client à rechercher");
+  const int numero = lireEntierPositif("\t Veuillez entrez un numéro valide !");
+  const int index = trouver_index_client(numero, tNumClient, tLogique);
+  if (index < 0) {
+    afficherLigne("\t Client introuvable");
+    return;
+  }
+  afficherLigne("\t NumClient\t Cagnotte\t Etat");
+  afficherTexte(formater("\t %d\t\t %s\t\t %d\n\n", tNumClient[index],
+                         formatMontant(tCagnotte[index]).c_str(), tSus[index]));
+}
+
+void affichAjoutClient(std::span<const int> tNumClient, int tLogique, int& numC) {
+  afficherLigne("\t Veuillez entrer le numéro du nouveau client");
+  numC = lireEntierPositif("Entrez un numéro valide !");
+  if (trouver_index_client(numC, tNumClient, tLogique) >= 0) {
+    ecrireErreur("\t /!/ Client déjà existant. /!/\n");
+  }
+}
+
+void affichModifClient(std::span<const int> tNumClient, std::span<int> tSus, int tLogique) {
+  afficherTexte("\tEntrez le numéro du client : ");
+  const int numero = lireEntierPositif("\t Entrez une valeur valide ! ");
+  const int index = trouver_index_client(numero, tNumClient, tLogique);
+  if (index < 0) {
+    afficherClientNonTrouve(numero);
+    return;
+  }
+  if (tSus[index] == 0) {
+    afficherTexte(
+        "\t La cagnotte du client n'est pas suspendu, voulez-vous le suspendre ?\n"
+        " ( Oui = 0 / Non = 1 )\n ");
+    if (lireChoix() == 0) {
+      tSus[index] = 1;
+      afficherLigne("\t La cagnotte est maintenant suspendu");
+      return;
+    }
+  } else {
+    afficherTexte(
+        formater("\t La cagnotte du client %d est suspendue, voulez-vous l'activer à nouveau ?\n"
+                 " ( Oui = 0 / Non = 1 )\n",
+                 tNumClient[index]));
+    if (lireChoix() == 0) {
+      tSus[index] = 0;
+      afficherLigne("\t La cagnotte n'est plus suspendu");
+      return;
+    }
+  }
+  afficherLigne("\t La cagnotte n'a pas été changé. Au revoir ! ");
+}
+
+void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
+                       int& tLogique) {
+  afficherTexte("\tEntrez le numéro du client : ");
+  const int numero = lireEntierPositif("\t Entrez une valeur valide ! ");
+  const int index = trouver_index_client(numero, tNumClient, tLogique);
+  if (index < 0) {
+    afficherClientNonTrouve(numero);
+    return;
+  }
+  afficherLigne("\tÊtes-vous sur de vouloir supprimer ce client ? ( Oui = 0 / Non = 1 )");
+  if (lireChoix() == 1) {
+    afficherTexte(formater("\t Le client %d n'a pas été supprimé.\n", tNumClient[index]));
+    return;
+  }
+  const int supprime = tNumClient[index];
+  for (int i = index; i + 1 < tLogique; ++i) {
+    tNumClient[i] = tNumClient[i + 1];
+    tCagnotte[i] = tCagnotte[i + 1];
+    tSus[i] = tSus[i + 1];
+  }
+  --tLogique;
+  afficherTexte(formater("Le client %d a été supprimé.\n", supprime));
+}
+
+void affichModifMDP(const SystemeFichiers& systeme) {
+  afficherLigne("\t /!/ Vous entrez dans le menu de modification du mot de passe /!/");
+  afficherLigne(
+      "\t Êtes-vous sur de vouloir changer le mot de passe ?\n"
+      " Si oui, entrez 0 et sinon entrez 1");
+  int choix = 0;
+  while (!lireEntier(choix) || (choix != 0 && choix != 1)) {
+    afficherTexte("/!/ Entrez une valeur valide /!/");
+    ignorerFinDeLigne();
+  }
+  if (choix == 1) {
+    afficherLigne("\t Vous quittez le menu de modification du mot de passe.");
+    return;
+  }
+
+  // Words are read whole, whatever their length (a word read cannot fail), and measured after.
+  afficherTexte(
+      "Veuillez entrer le nouveau mot de passe.\n\n"
+      "\tMAXIXMUM 20 CARACTERES ET SEULEMENT DES LETTRES\n\t");
+  std::string newMDP = lireMot();
+  if (newMDP.size() > kLongueurMaxMotDePasse) {
+    afficherLigne("\t /!/ Mot de passe trop long /!/ ");
+    return;
+  }
+  afficherTexte("Veuillez entrer à nouveau le mot de passe.\n\t");
+  const std::string confirmMDP = lireMot();
+
+  afficherLigne("\t Veuillez entrer le nouveau décalage");
+  int decalage = 0;
+  while (!lireEntier(decalage) || decalage < 0) {
+    afficherTexte("\t Veuillez entrer un nombre valide : ");
+    ignorerFinDeLigne();
+  }
+
+  const int verif = verifModifMDP(newMDP, confirmMDP, decalage, systeme);
+  if (verif == 0) {
+    afficherLigne("\t Mot de passe modifié !");
+  } else {
+    afficherLigne("\t/!/ Erreur lors du changement de mot de passe. /!/");
+  }
+}
+
+void global_resp(const SystemeFichiers& systeme) {
+  // Catalogue: reference, unit weight (kg), unit volume (litres), unit price (euros).
+  ColonneEntiers tRef{};
+  ColonneReels tPoids{};
+  ColonneReels tVol{};
+  ColonneReels tPrix{};
+  // Client table: number, kitty in euros, kitty status (0 active, 1 suspended).
+  ColonneEntiers tNumClient{};
+  ColonneReels tCagnotte{};
+  ColonneEntiers tSus{};
+  // Storage handed to each addition for what is typed; they themselves stay 0.
+  const int ref = 0;
+  const float poids = 0;
+  const float volume = 0;
+  const float prix = 0;
+
+  int tLogArticle = std::max(0, chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite));
+  int tLogClient = std::max(0, charger_clients(tNumClient, tCagnotte, tSus, kCapacite));
+
+  for (;;) {
+    int choix = 0;
+    menu_resp(choix);
+    switch (choix) {
+      case 0:
+        afficherLigne("Veuillez entrer un choix valide ! ");
+        break;
+      case 1:
+        affichArticles(tRef, tPoids, tVol, tPrix, tLogArticle);
+        break;
+      case 2:
+        affichUnArticle(tRef, tPoids, tVol, tPrix, tLogArticle);
+        break;
+      case 3:
+        affichUnClient(tNumClient, tCagnotte, tSus, tLogClient);
+        break;
+      case 4:
+        affichClients(tNumClient, tCagnotte, tSus, tLogClient);
+        break;
+      case 5:
+        ajouterArticle(tRef, tPoids, tVol, tPrix, tLogArticle, kCapacite, ref, poids, volume, prix);
+        break;
+      case 6:
+        supprimerArticle(tRef, tPoids, tVol, tPrix, tLogArticle);
+        break;
+      case 7:
+        modifierArticle(tRef, tPoids, tVol, tPrix, tLogArticle);
+        break;
+      case 8:
+        ajouterClient(tNumClient, tCagnotte, tSus, tLogClient, kCapacite);
+        break;
+      case 9:
+        affichModifClient(tNumClient, tSus, tLogClient);
+        break;
+      case 10:
+        suppressionClient(tNumClient, tCagnotte, tSus, tLogClient);
+        break;
+      case 11:
+        affichModifMDP(systeme);
+        break;
+      default: {  // 12: the menu reads nothing else
+        // A failed save has written its own error text: it is not announced as done.
+        const bool articlesSauves =
+            sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogArticle, systeme);
+        const bool clientsSauves =
+            sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, systeme);
+        if (articlesSauves) {
+          afficherLigne("Sauvegarde des articles effectuée.");
+        }
+        if (clientsSauves) {
+          afficherLigne("Sauvegarde des clients effectuée.");
+        }
+        afficherLigne("Au revoir !");
+        return;
+      }
+    }
+  }
 }

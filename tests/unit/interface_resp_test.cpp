@@ -1,0 +1,152 @@
+// The manager screens driven through a typed input and a file system that fails on demand.
+#include "app/interface/interface_resp.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/core_logic/fichiers.hpp"
+
+namespace {
+
+// The console ends the program when the typed input runs out. A screen that reads more than
+// its test typed would end the test binary with status 0; this turns that into a failure.
+bool ecranEnCours = false;
+
+void echouerSiEcranInterrompu() {
+  if (ecranEnCours) {
+    std::fputs("the screen read past the end of the typed input\n", stderr);
+    std::_Exit(1);
+  }
+}
+
+const char* const kArticles = "\t 101\t  1.20\t 1.50\t 2.50\n";
+const char* const kClients = "1 12.50 0\n";
+
+// A fresh folder with a small "donnee", made the working directory, and a typed input in place
+// of standard input. The input must reach the end of the screen: at its end the program stops.
+class SessionResponsable : public testing::Test {
+ protected:
+  void SetUp() override {
+    retour_ = std::filesystem::current_path();
+    std::string modele = (std::filesystem::temp_directory_path() / "resp-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(modele.data()), nullptr);
+    dossier_ = modele;
+    std::filesystem::create_directory(dossier_ / "donnee");
+    std::filesystem::current_path(dossier_);
+    ecrire("donnee/articles.txt", kArticles);
+    ecrire("donnee/client.txt", kClients);
+    ecrire("donnee/mdp.txt", "erxwltxh 3");
+    tamponStandard_ = std::cin.rdbuf();
+  }
+
+  void TearDown() override {
+    std::cin.rdbuf(tamponStandard_);
+    std::filesystem::current_path(retour_);
+    std::filesystem::remove_all(dossier_);
+  }
+
+  // Types `texte` and runs the screen `ecran` on it.
+  template <typename Ecran>
+  void executer(const std::string& texte, Ecran ecran) {
+    static const bool garde = std::atexit(echouerSiEcranInterrompu) == 0;
+    ASSERT_TRUE(garde);
+    entree_.str(texte);
+    std::cin.rdbuf(&entree_);
+    ecranEnCours = true;
+    ecran();
+    ecranEnCours = false;
+  }
+
+  static void ecrire(const char* chemin, const std::string& contenu) {
+    std::ofstream(chemin, std::ios::binary) << contenu;
+  }
+
+  static std::string lire(const char* chemin) {
+    std::ifstream fichier(chemin, std::ios::binary);
+    std::ostringstream contenu;
+    contenu << fichier.rdbuf();
+    return contenu.str();
+  }
+
+ private:
+  std::filesystem::path retour_;
+  std::filesystem::path dossier_;
+  std::stringbuf entree_;
+  std::streambuf* tamponStandard_ = nullptr;
+};
+
+// The real file system, except that replacing `cible` fails at the rename.
+SystemeFichiers systemeEchouantPour(std::string cible) {
+  SystemeFichiers systeme = systemeReel();
+  systeme.renommer = [cible](const char* ancien, const char* nouveau) {
+    if (cible == nouveau) {
+      errno = EACCES;
+      return -1;
+    }
+    return systemeReel().renommer(ancien, nouveau);
+  };
+  return systeme;
+}
+
+std::string fin(const std::string& texte, std::size_t taille) {
+  return texte.size() < taille ? texte : texte.substr(texte.size() - taille);
+}
+
+TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
+  struct Cas {
+    const char* echec;  // the file whose replacement fails, or none
+    std::string fin;
+    std::string erreur;
+  };
+  const std::string menuFin = "Vous choisissez: ";
+  const Cas cas[] = {
+      {"", "Sauvegarde des articles effectuée.\nSauvegarde des clients effectuée.\nAu revoir !\n",
+       ""},
+      {"donnee/articles.txt", "Sauvegarde des clients effectuée.\nAu revoir !\n",
+       "\n Problème ouverture ficher\n"},
+      {"donnee/client.txt", "Sauvegarde des articles effectuée.\nAu revoir !\n",
+       "fopen: Permission denied\n"},
+  };
+  for (const Cas& c : cas) {
+    // An article and a client are added, so a done save shows in the files.
+    const SystemeFichiers systeme = systemeEchouantPour(c.echec);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    executer("5\n102\n1\n1\n1\n8\n2\n12\n", [&] { global_resp(systeme); });
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur) << c.echec;
+    EXPECT_EQ(fin(sortie, menuFin.size() + c.fin.size()), menuFin + c.fin) << c.echec;
+    const bool articlesSauves = std::string(c.echec) != "donnee/articles.txt";
+    const bool clientsSauves = std::string(c.echec) != "donnee/client.txt";
+    EXPECT_EQ(lire("donnee/articles.txt"),
+              std::string(kArticles) + (articlesSauves ? "\t 102\t  1.00\t 1.00\t 1.00\n" : ""))
+        << c.echec;
+    EXPECT_EQ(lire("donnee/client.txt"),
+              std::string(kClients) + (clientsSauves ? "2 0.00 0\n" : ""))
+        << c.echec;
+    ecrire("donnee/articles.txt", kArticles);
+    ecrire("donnee/client.txt", kClients);
+  }
+}
+
+TEST_F(SessionResponsable, PasswordChangeThatCannotBeWrittenKeepsTheOldPassword) {
+  const SystemeFichiers systeme = systemeEchouantPour("donnee/mdp.txt");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  executer("0\nNouveau\nNouveau\n4\n", [&] { affichModifMDP(systeme); });
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
+  const std::string attendu = "\t/!/ Erreur lors du changement de mot de passe. /!/\n";
+  EXPECT_EQ(fin(sortie, attendu.size()), attendu);
+  EXPECT_EQ(lire("donnee/mdp.txt"), "erxwltxh 3");
+}
+
+}  // namespace
