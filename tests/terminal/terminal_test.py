@@ -122,6 +122,15 @@ CUSTOMER = [
     ("Vous choisissez: ", None, ["Charge Actuelle: 2.40 kg"]),
 ]
 
+MANAGER = [
+    ("Vous choisissez l'interface n°: ", "1", []),
+    ("Entrer le mot de passe responsable : ", "boutique", ["Vous avez choisi l'interface responsable."]),
+    ("Vous choisissez: ", "4", ["|| Mot de passe correct, bienvenue patron ! ||",
+                                "9 : Modifier le statut du client"]),
+    ("Vous choisissez: ", "9", ["Fin de la liste !"]),
+    ("Entrez le numéro du client : ", None, []),
+]
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -133,7 +142,7 @@ def main():
         return 1
     program = os.path.abspath(args.program)
     failures = 0
-    sessions = [("customer", CUSTOMER)]
+    sessions = [("customer", CUSTOMER), ("manager", MANAGER)]
     for name, steps in sessions:
         try:
             session(program, os.path.abspath(args.data), steps, name)
