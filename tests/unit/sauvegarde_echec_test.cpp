@@ -1,0 +1,211 @@
+// Each step of replacing a data file made to fail in turn: the target must stay byte for byte
+// what it was, no temporary file may remain, the error text must be the file's own, and the
+// manager's quit must not announce a save that was not made.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/core_logic/client.hpp"
+#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/responsable.hpp"
+#include "app/interface/interface_resp.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Etape { Creation, Ecriture, Fermeture, Renommage };
+
+const char* nom(Etape etape) {
+  switch (etape) {
+    case Etape::Creation:
+      return "creating the temporary file";
+    case Etape::Ecriture:
+      return "a write";
+    case Etape::Fermeture:
+      return "the close";
+    case Etape::Renommage:
+      return "the rename";
+  }
+  return "";
+}
+
+constexpr Etape kEtapes[] = {Etape::Creation, Etape::Ecriture, Etape::Fermeture, Etape::Renommage};
+
+// The real file system, except that replacing `cible` fails at `etape` with `raison`. Every
+// step that does happen is real, so a temporary file left behind would be found on disk.
+SystemeFichiers systemeEchouant(const std::string& cible, Etape etape, int raison) {
+  const SystemeFichiers& reel = systemeReel();
+  SystemeFichiers systeme = reel;
+  auto visee = std::make_shared<bool>(false);  // set while `cible` is being replaced
+  systeme.creerTemporaire = [=, &reel](const std::string& chemin, std::string& temporaire) {
+    *visee = chemin == cible;
+    if (*visee && etape == Etape::Creation) {
+      errno = raison;
+      return -1;
+    }
+    return reel.creerTemporaire(chemin, temporaire);
+  };
+  systeme.ecrire = [=, &reel](int descripteur, const char* octets, std::size_t taille) {
+    if (*visee && etape == Etape::Ecriture) {
+      errno = raison;
+      return ssize_t{-1};
+    }
+    return reel.ecrire(descripteur, octets, taille);
+  };
+  systeme.fermer = [=, &reel](int descripteur) {
+    const int resultat = reel.fermer(descripteur);
+    if (*visee && etape == Etape::Fermeture) {
+      errno = raison;
+      return -1;
+    }
+    return resultat;
+  };
+  systeme.renommer = [=, &reel](const char* ancien, const char* nouveau) {
+    if (*visee && etape == Etape::Renommage) {
+      errno = raison;
+      return -1;
+    }
+    return reel.renommer(ancien, nouveau);
+  };
+  return systeme;
+}
+
+const std::map<std::string, std::string> kDepart = {
+    {"articles.txt", "\t 101\t  1.20\t 1.50\t 2.50\n\t 102\t  0.50\t 0.80\t 1.00\n"},
+    {"client.txt", "1 12.50 0\n2 0.00 1\n"},
+    {"mdp.txt", "erxwltxh 3"},
+};
+
+class SauvegardeEchouee : public testing::Test {
+ protected:
+  void SetUp() override {
+    retour_ = fs::current_path();
+    std::string modele = (fs::temp_directory_path() / "echec-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(modele.data()), nullptr);
+    dossier_ = modele;
+    fs::create_directory(dossier_ / "donnee");
+    fs::current_path(dossier_);
+    remettre();
+  }
+
+  void TearDown() override {
+    std::cin.rdbuf(tamponStandard_);
+    fs::current_path(retour_);
+    fs::remove_all(dossier_);
+  }
+
+  static void remettre() {
+    for (const auto& [fichier, contenu] : kDepart) {
+      std::ofstream(fs::path("donnee") / fichier, std::ios::binary) << contenu;
+    }
+  }
+
+  // Every file of donnee/ with its bytes.
+  static std::map<std::string, std::string> donnees() {
+    std::map<std::string, std::string> fichiers;
+    for (const auto& entree : fs::directory_iterator("donnee")) {
+      std::ifstream fichier(entree.path(), std::ios::binary);
+      std::ostringstream contenu;
+      contenu << fichier.rdbuf();
+      fichiers[entree.path().filename().string()] = contenu.str();
+    }
+    return fichiers;
+  }
+
+  void taper(const std::string& texte) {
+    entree_.str(texte);
+    tamponStandard_ = std::cin.rdbuf(&entree_);
+  }
+
+ private:
+  fs::path retour_;
+  fs::path dossier_;
+  std::stringbuf entree_;
+  std::streambuf* tamponStandard_ = std::cin.rdbuf();
+};
+
+ColonneEntiers tRef{201, 202};
+ColonneReels tPoids{1.0F, 2.0F};
+ColonneReels tVol{1.5F, 2.5F};
+ColonneReels tPrix{3.0F, 4.0F};
+ColonneEntiers tNumClient{7, 8};
+ColonneReels tCagnotte{1.25F, 0.0F};
+ColonneEntiers tSus{0, 1};
+
+TEST_F(SauvegardeEchouee, ArticleFileStaysAsItWasAtEveryStep) {
+  for (const Etape etape : kEtapes) {
+    testing::internal::CaptureStderr();
+    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, 2,
+                                         systemeEchouant("donnee/articles.txt", etape, EIO));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n Problème ouverture ficher\n")
+        << nom(etape);
+    EXPECT_FALSE(sauve) << nom(etape);
+    EXPECT_EQ(donnees(), kDepart) << nom(etape);
+  }
+}
+
+TEST_F(SauvegardeEchouee, ClientFileStaysAsItWasAndTheReasonIsTheFailingStepOne) {
+  const int raisons[] = {EACCES, ENOSPC, EIO, EXDEV};
+  for (const Etape etape : kEtapes) {
+    const int raison = raisons[static_cast<int>(etape)];
+    testing::internal::CaptureStderr();
+    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, 2,
+                                          systemeEchouant("donnee/client.txt", etape, raison));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("fopen: ") + std::strerror(raison) + "\n")
+        << nom(etape);
+    EXPECT_FALSE(sauve) << nom(etape);
+    EXPECT_EQ(donnees(), kDepart) << nom(etape);
+  }
+}
+
+TEST_F(SauvegardeEchouee, PasswordFileStaysAsItWasAtEveryStep) {
+  for (const Etape etape : kEtapes) {
+    std::string mdp = "nouveau";
+    testing::internal::CaptureStderr();
+    const int resultat =
+        enregistrerMotDePasse(mdp, 4, systemeEchouant("donnee/mdp.txt", etape, EIO));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n")
+        << nom(etape);
+    EXPECT_EQ(resultat, -1) << nom(etape);
+    EXPECT_EQ(donnees(), kDepart) << nom(etape);
+  }
+}
+
+TEST_F(SauvegardeEchouee, ManagerQuitAnnouncesNoSaveThatFailed) {
+  const std::string articles = "Sauvegarde des articles effectuée.\n";
+  const std::string clients = "Sauvegarde des clients effectuée.\n";
+  for (const char* cible : {"donnee/articles.txt", "donnee/client.txt"}) {
+    for (const Etape etape : kEtapes) {
+      taper("12\n");
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      global_resp(systemeEchouant(cible, etape, EIO));
+      std::fflush(stdout);
+      const std::string sortie = testing::internal::GetCapturedStdout();
+      const std::string erreur = testing::internal::GetCapturedStderr();
+      const bool articlesEchoue = std::string(cible) == "donnee/articles.txt";
+      const std::string attendu =
+          (articlesEchoue ? "" : articles) + (articlesEchoue ? clients : "") + "Au revoir !\n";
+      ASSERT_GE(sortie.size(), attendu.size()) << cible << ", " << nom(etape);
+      EXPECT_EQ(sortie.substr(sortie.size() - attendu.size()), attendu)
+          << cible << ", " << nom(etape);
+      EXPECT_EQ(erreur, articlesEchoue ? "\n Problème ouverture ficher\n"
+                                       : std::string("fopen: ") + std::strerror(EIO) + "\n")
+          << cible << ", " << nom(etape);
+      EXPECT_EQ(donnees(), kDepart) << cible << ", " << nom(etape);
+    }
+  }
+}
+
+}  // namespace
