@@ -1,6 +1,7 @@
 // Entry point: sets up the console's buffers and runs the program.
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <iostream>
@@ -10,8 +11,10 @@
 
 int main() {
   // Standard output goes out in large blocks; the input buffer flushes it before every wait.
-  constexpr std::size_t kTailleSortie = std::size_t{1} << 16;
-  std::setvbuf(stdout, nullptr, _IOFBF, kTailleSortie);
+  // The C library ignores the size asked of setvbuf unless the caller gives the buffer, and
+  // this one must outlive main: stdout is flushed for the last time after main has returned.
+  static std::array<char, std::size_t{1} << 16> tamponSortie;
+  std::setvbuf(stdout, tamponSortie.data(), _IOFBF, tamponSortie.size());
   TamponEntree tampon(STDIN_FILENO);
   std::streambuf* const tamponStandard = std::cin.rdbuf(&tampon);
   const int statut = boutique();
