@@ -5,6 +5,8 @@
   each answer only once its prompt has arrived.
 - Standard output and standard error, sent into one pipe, come out in the order in which their
   texts were produced.
+- Standard output going to a file is written in large blocks, not one block per few texts
+  (checked with strace where it is available).
 - A save that the system refuses (here: a file size limit of 0 bytes) leaves the client file as
   it was, leaves no temporary file, and reports "fopen: " with the system's reason.
 """
@@ -195,11 +197,49 @@ def refused_save(program):
     return problems
 
 
+def output_blocks(program):
+    """A long session with its input and output in files: few, large writes to the output."""
+    strace = shutil.which("strace")
+    if strace is None:
+        print("SKIP output blocks: strace not found")
+        return []
+    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    try:
+        with open(os.path.join(work, "input"), "w") as f:
+            f.write("2\n2\n0\n0\n0\n" + "2\n0\n" * 3000 + "9\n")
+        trace = os.path.join(work, "trace")
+        with open(os.path.join(work, "input"), "rb") as typed, open(
+            os.path.join(work, "output"), "wb"
+        ) as out:
+            result = subprocess.run(
+                [strace, "-e", "trace=write", "-e", "signal=none", "-o", trace, program],
+                cwd=work,
+                stdin=typed,
+                stdout=out,
+                stderr=subprocess.PIPE,
+                timeout=60,
+            )
+        if result.returncode != 0 or not os.path.exists(trace):
+            print(f"SKIP output blocks: strace could not trace ({result.stderr[-200:]!r})")
+            return []
+        size = os.path.getsize(os.path.join(work, "output"))
+        with open(trace) as f:
+            writes = sum(1 for line in f if line.startswith("write(1,"))
+    finally:
+        shutil.rmtree(work)
+    # Blocks of 32 KiB or more on average; the session reads more than 6000 values.
+    if writes > size // 32768 + 2:
+        return [f"output blocks: {writes} writes for {size} bytes"]
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
     program = os.path.abspath(parser.parse_args().program)
-    problems = dialogue(program) + merged_order(program) + refused_save(program)
+    problems = (
+        dialogue(program) + merged_order(program) + output_blocks(program) + refused_save(program)
+    )
     for problem in problems:
         print(f"FAIL {problem}")
     print(f"console_flux: {len(problems)} problem(s)")
