@@ -208,6 +208,9 @@ def output_blocks(program):
         with open(os.path.join(work, "input"), "w") as f:
             f.write("2\n2\n0\n0\n0\n" + "2\n0\n" * 3000 + "9\n")
         trace = os.path.join(work, "trace")
+        # The leak checker cannot run under a tracer; the other runs keep it.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         with open(os.path.join(work, "input"), "rb") as typed, open(
             os.path.join(work, "output"), "wb"
         ) as out:
@@ -217,6 +220,7 @@ def output_blocks(program):
                 stdin=typed,
                 stdout=out,
                 stderr=subprocess.PIPE,
+                env=env,
                 timeout=60,
             )
         if result.returncode != 0 or not os.path.exists(trace):
