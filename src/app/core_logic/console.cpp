@@ -62,6 +62,18 @@ void rendre(std::size_t nombre) {
   }
 }
 
+// A nan, an infinity or a value beyond the range of float is no number for the console's
+// single-precision reads, exactly as a word of letters: the read fails and consumes nothing.
+std::size_t analyserFlottantFini(const char* texte, float& valeur) {
+  float lu = 0;
+  const std::size_t pris = analyserFlottant(texte, lu);
+  if (pris == 0 || !std::isfinite(lu)) {
+    return 0;
+  }
+  valeur = lu;
+  return pris;
+}
+
 // A number is read from the word ahead: its longest valid prefix is kept, the rest given back.
 template <typename T>
 bool lireNombre(T& valeur, std::size_t (*analyser)(const char*, T&)) {
@@ -172,12 +184,7 @@ bool lireEntier(int& valeur) {
 }
 
 bool lireFlottant(float& valeur) {
-  float lu = 0;
-  if (!lireNombre(lu, analyserFlottant) || !std::isfinite(lu)) {
-    return false;
-  }
-  valeur = lu;
-  return true;
+  return lireNombre(valeur, analyserFlottantFini);
 }
 
 bool lireDouble(double& valeur) {

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Checks of boutique that the case folders cannot express.
+
+- Every prompt is on the terminal before the program waits for the answer: the dialogue types
+  each answer only once its prompt has arrived.
+- Standard output and standard error, sent into one pipe, come out in the order in which their
+  texts were produced.
+- Standard output going to a file is written in large blocks, not one block per few texts
+  (checked with strace where it is available).
+- A save that the system refuses (here: a file size limit of 0 bytes) leaves the client file as
+  it was, leaves no temporary file, and reports "fopen: " with the system's reason.
+"""
+
+import argparse
+import os
+import resource
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WAIT_SECONDS = 10
+
+CHOIX = (
+    "Choix de l'interface: \n1. Interface 'responsable': Pour les responsables\n"
+    "2. Interface 'Client'     : Pour les clients\nVous choisissez l'interface n°: "
+)
+CLIENT = "Vous avez choisi l'interface client.\n"
+NUM = "Veuillez saisir votre numéro de client : "
+NUM_ERR = "ERREUR : Veuillez entrer un numéro de client valide : "
+INT_ERR = "Erreur de saisie, veuillez recommencer : "
+BQ = "Voulez-vous définir un budget à ne pas dépasser ? (1 pour Oui, 0 pour Non) : "
+BUDGET = "Entrez le budget à ne pas dépasser : "
+VOL = "Veuillez saisir la taille disponible du véhicule (en litres) : "
+CHARGE = "Veuillez saisir la charge maximale autorisée (en kg) : "
+FLOAT_ERR = "ERREUR : Veuillez entrer une valeur valide (entier positif) : "
+MENU_END = "+" + "-" * 64 + "+\nVous choisissez: "
+MENU_ERR = "ERREUR : Veuillez entrer un choix valide : "
+SUSPENDU = (
+    "Prix total à payer: 0.00 euros\n"
+    "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n"
+)
+BYE = "Au revoir !\n"
+
+ARTICLES = "\t 11\t  1.25\t 2.00\t 3.50\n"
+CLIENTS = "1 5 0\n2   3.5 1\n"  # a save would rewrite it
+
+
+def make_folder(files):
+    work = tempfile.mkdtemp(prefix="boutique-flux-")
+    os.mkdir(os.path.join(work, "donnee"))
+    for name, content in files.items():
+        with open(os.path.join(work, "donnee", name), "w", encoding="utf-8") as f:
+            f.write(content)
+    return work
+
+
+def donnee(work):
+    folder = os.path.join(work, "donnee")
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            files[name] = f.read()
+    return files
+
+
+def dialogue(program):
+    """Types each answer only after the text ending with its prompt has arrived."""
+    steps = [
+        (CHOIX, "2\n"),
+        (CLIENT + NUM, "9\n"),
+        (NUM_ERR, "2\n"),
+        (BQ, "1\n"),
+        (BUDGET, "12.5\n"),
+        (VOL, "3\n"),
+        (CHARGE, "4\n"),
+        (MENU_END, "7\n"),
+        (MENU_ERR, "9\n"),
+    ]
+    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    problems = []
+    process = subprocess.Popen(
+        [program], cwd=work, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE
+    )
+    try:
+        out = b""
+        for prompt, answer in steps:
+            wanted = prompt.encode()
+            deadline = time.monotonic() + WAIT_SECONDS
+            while not out.endswith(wanted):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([process.stdout], [], [], max(left, 0))
+                if not ready:
+                    problems.append(f"prompt not shown before the wait: {prompt!r}; got {out[-120:]!r}")
+                    return problems
+                chunk = os.read(process.stdout.fileno(), 65536)
+                if not chunk:
+                    problems.append(f"output ended before the prompt {prompt!r}")
+                    return problems
+                out += chunk
+            process.stdin.write(answer.encode())
+            process.stdin.flush()
+        process.stdin.close()
+        rest = process.stdout.read()
+        process.wait(WAIT_SECONDS)
+        tail = (
+            "Prix total à payer: 0.00 euros\nBudget : 12.50 euros\n"
+            "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n" + BYE
+        )
+        if rest.decode() != tail:
+            problems.append(f"checkout: {rest.decode()!r}, expected {tail!r}")
+        if process.returncode != 0:
+            problems.append(f"dialogue: exit status {process.returncode}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        shutil.rmtree(work)
+    return problems
+
+
+def merged_order(program):
+    """Both streams into one pipe: each error text sits between the prompts around it."""
+    problems = []
+    runs = [
+        (
+            "the readers' error texts",
+            {"articles.txt": ARTICLES, "client.txt": CLIENTS},
+            "2\nabc\n-4\n2\n0\n-1\nnan\n3\n4\n9\n",
+            CHOIX + CLIENT + NUM + INT_ERR * 2 + BQ + VOL + FLOAT_ERR * 2 + CHARGE,
+        ),
+        (
+            "the loaders' reports",
+            {"client.txt": CLIENTS},
+            "x\n2\n",
+            CHOIX
+            + "ERREUR : Veuillez entrer un choix valide (1 ou 2) : Vous choisissez l'interface n°: "
+            + CLIENT
+            + "fopen: No such file or directory\n"
+            + NUM
+            + "\n",
+        ),
+    ]
+    for label, files, typed, start in runs:
+        work = make_folder(files)
+        try:
+            result = subprocess.run(
+                [program],
+                cwd=work,
+                input=typed.encode(),
+                stdout=subprocess.PIPE,
+                stderr=subprocess.STDOUT,
+                timeout=WAIT_SECONDS,
+            )
+        finally:
+            shutil.rmtree(work)
+        text = result.stdout.decode()
+        if not text.startswith(start):
+            problems.append(f"order of {label}: {text[: len(start) + 40]!r}, expected {start!r}")
+    return problems
+
+
+def refused_save(program):
+    """No file may grow beyond 0 bytes: the save's write fails with EFBIG."""
+
+    def no_file_growth():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+    files = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
+    work = make_folder(files)
+    try:
+        result = subprocess.run(
+            [program],
+            cwd=work,
+            input=b"2\n2\n0\n0\n0\n9\n",
+            capture_output=True,
+            timeout=WAIT_SECONDS,
+            preexec_fn=no_file_growth,
+        )
+        final = donnee(work)
+    finally:
+        shutil.rmtree(work)
+    problems = []
+    reason = os.strerror(27)  # EFBIG
+    if result.stderr.decode() != f"fopen: {reason}\n":
+        problems.append(f"refused save: stderr {result.stderr!r}")
+    if not result.stdout.decode().endswith(MENU_END + SUSPENDU + BYE):
+        problems.append(f"refused save: stdout ends {result.stdout[-200:]!r}")
+    if final != files:
+        problems.append(f"refused save: donnee/ is {final!r}, expected {files!r}")
+    if result.returncode != 0:
+        problems.append(f"refused save: exit status {result.returncode}")
+    return problems
+
+
+def output_blocks(program):
+    """A long session with its input and output in files: few, large writes to the output."""
+    strace = shutil.which("strace")
+    if strace is None:
+        print("SKIP output blocks: strace not found")
+        return []
+    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    try:
+        with open(os.path.join(work, "input"), "w") as f:
+            f.write("2\n2\n0\n0\n0\n" + "2\n0\n" * 3000 + "9\n")
+        trace = os.path.join(work, "trace")
+        # The leak checker cannot run under a tracer; the other runs keep it.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        with open(os.path.join(work, "input"), "rb") as typed, open(
+            os.path.join(work, "output"), "wb"
+        ) as out:
+            result = subprocess.run(
+                [strace, "-e", "trace=write", "-e", "signal=none", "-o", trace, program],
+                cwd=work,
+                stdin=typed,
+                stdout=out,
+                stderr=subprocess.PIPE,
+                env=env,
+                timeout=60,
+            )
+        if result.returncode != 0 or not os.path.exists(trace):
+            print(f"SKIP output blocks: strace could not trace ({result.stderr[-200:]!r})")
+            return []
+        size = os.path.getsize(os.path.join(work, "output"))
+        with open(trace) as f:
+            writes = sum(1 for line in f if line.startswith("write(1,"))
+    finally:
+        shutil.rmtree(work)
+    # Blocks of 32 KiB or more on average; the session reads more than 6000 values.
+    if writes > size // 32768 + 2:
+        return [f"output blocks: {writes} writes for {size} bytes"]
+    return []
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    program = os.path.abspath(parser.parse_args().program)
+    problems = (
+        dialogue(program) + merged_order(program) + output_blocks(program) + refused_save(program)
+    )
+    for problem in problems:
+        print(f"FAIL {problem}")
+    print(f"console_flux: {len(problems)} problem(s)")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

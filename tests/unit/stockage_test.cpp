@@ -1,0 +1,453 @@
+// The tables' files: loaders, savers, the file replacement behind the savers, and the lookups.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "app/core_logic/client.hpp"
+#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/responsable.hpp"
+#include "app/core_logic/tables.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a fresh working directory holding an empty donnee/.
+class DossierDonnees : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ancien_ = fs::current_path();
+    char modele[] = "/tmp/boutique-stockage-XXXXXX";
+    ASSERT_NE(::mkdtemp(modele), nullptr);
+    dossier_ = modele;
+    fs::current_path(dossier_);
+    fs::create_directory("donnee");
+  }
+
+  void TearDown() override {
+    fs::current_path(ancien_);
+    fs::remove_all(dossier_);
+  }
+
+  static void ecrire(const std::string& chemin, const std::string& contenu) {
+    std::ofstream(chemin, std::ios::binary) << contenu;
+  }
+
+  static std::string lire(const std::string& chemin) {
+    std::ifstream fichier(chemin, std::ios::binary);
+    return {std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>()};
+  }
+
+  // The names of the files in donnee/.
+  static std::set<std::string> fichiers() {
+    std::set<std::string> noms;
+    for (const fs::directory_entry& entree : fs::directory_iterator("donnee")) {
+      noms.insert(entree.path().filename().string());
+    }
+    return noms;
+  }
+
+  // Loads donnee/client.txt; returns the loader's result and leaves its standard error in `erreur`.
+  int chargerClients() {
+    ::testing::internal::CaptureStderr();
+    const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite);
+    erreur = ::testing::internal::GetCapturedStderr();
+    return nombre;
+  }
+
+  int chargerArticles() {
+    ::testing::internal::CaptureStderr();
+    const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite);
+    erreur = ::testing::internal::GetCapturedStderr();
+    return nombre;
+  }
+
+  bool sauverClients(int tLogClient, const SystemeFichiers& systeme = systemeReel()) {
+    ::testing::internal::CaptureStderr();
+    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, systeme);
+    erreur = ::testing::internal::GetCapturedStderr();
+    return sauve;
+  }
+
+  bool sauverArticles(int tLogique, const SystemeFichiers& systeme = systemeReel()) {
+    ::testing::internal::CaptureStderr();
+    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogique, systeme);
+    erreur = ::testing::internal::GetCapturedStderr();
+    return sauve;
+  }
+
+  ColonneEntiers tNumClient{};
+  ColonneReels tCagnotte{};
+  ColonneEntiers tSus{};
+  ColonneEntiers tRef{};
+  ColonneReels tPoids{};
+  ColonneReels tVol{};
+  ColonneReels tPrix{};
+  std::string erreur;
+
+ private:
+  fs::path ancien_;
+  fs::path dossier_;
+};
+
+TEST_F(DossierDonnees, ClientsAreReadWithAnyWhitespaceBetweenFields) {
+  ecrire("donnee/client.txt", "1 2.345 0\n  2\t3\n1\n-7 -0.5 9\n");
+  ASSERT_EQ(chargerClients(), 3);
+  EXPECT_EQ(erreur, "");
+  EXPECT_EQ(tNumClient[0], 1);
+  EXPECT_EQ(tCagnotte[0], 2.345F);
+  EXPECT_EQ(tSus[0], 0);
+  EXPECT_EQ(tNumClient[1], 2);
+  EXPECT_EQ(tCagnotte[1], 3.0F);
+  EXPECT_EQ(tSus[1], 1);
+  // Stored exactly as read: the loader checks no value.
+  EXPECT_EQ(tNumClient[2], -7);
+  EXPECT_EQ(tCagnotte[2], -0.5F);
+  EXPECT_EQ(tSus[2], 9);
+}
+
+TEST_F(DossierDonnees, ArticlesAreReadWithAnyWhitespaceBetweenFields) {
+  ecrire("donnee/articles.txt", "\t 4\t  1.50\t 2.25\t 3.00\n5 0.1\n\n0.2 7\n");
+  ASSERT_EQ(chargerArticles(), 2);
+  EXPECT_EQ(erreur, "");
+  EXPECT_EQ(tRef[0], 4);
+  EXPECT_EQ(tPoids[0], 1.5F);
+  EXPECT_EQ(tVol[0], 2.25F);
+  EXPECT_EQ(tPrix[0], 3.0F);
+  EXPECT_EQ(tRef[1], 5);
+  EXPECT_EQ(tPoids[1], 0.1F);
+  EXPECT_EQ(tVol[1], 0.2F);
+  EXPECT_EQ(tPrix[1], 7.0F);
+}
+
+TEST_F(DossierDonnees, ClientLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
+  const struct {
+    const char* contenu;
+    int charges;
+  } cas[] = {
+      {"", 0},
+      {"\n \n", 0},
+      {"1 2.00 0\n2 3.00\n", 1},  // the last line lacks its status flag
+      {"1 2.00 0\n2 3.00", 1},    // and no newline either
+      {"1 2.00 0\nabc 1 1\n3 1 1\n", 1},
+      {"1 2.00 0\n2 x 0\n3 1 1\n", 1},
+      {"1 2.00 0\n2 3.00 -\n", 1},
+      {"1 2.00 0\n2147483648 1 1\n", 1},  // beyond int: not a number of the file
+      {"x\n1 2.00 0\n", 0},
+  };
+  for (const auto& c : cas) {
+    ecrire("donnee/client.txt", c.contenu);
+    EXPECT_EQ(chargerClients(), c.charges) << c.contenu;
+    EXPECT_EQ(erreur, "") << c.contenu;
+  }
+}
+
+TEST_F(DossierDonnees, ArticleLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
+  const struct {
+    const char* contenu;
+    int charges;
+  } cas[] = {
+      {"", 0},
+      {"1 1 1 1\n2 1 1\n", 1},
+      {"1 1 1 1\n2 1 1 prix\n3 1 1 1\n", 1},
+      {"1 1 1 1\n2.5 1 1 1\n", 2},  // 2 then ".5 1 1"; the last "1" lacks its fields
+  };
+  for (const auto& c : cas) {
+    ecrire("donnee/articles.txt", c.contenu);
+    EXPECT_EQ(chargerArticles(), c.charges) << c.contenu;
+    EXPECT_EQ(erreur, "") << c.contenu;
+  }
+}
+
+std::string clientsNumerotes(int nombre) {
+  std::string contenu;
+  for (int i = 1; i <= nombre; ++i) {
+    contenu += std::to_string(i) + " " + std::to_string(i) + ".50 0\n";
+  }
+  return contenu;
+}
+
+std::string articlesNumerotes(int nombre) {
+  std::string contenu;
+  for (int i = 1; i <= nombre; ++i) {
+    contenu += "\t " + std::to_string(i) + "\t  1.00\t 2.00\t 3.00\n";
+  }
+  return contenu;
+}
+
+TEST_F(DossierDonnees, AClientFileBeyondTheCapacityLoadsTheFirst100) {
+  ecrire("donnee/client.txt", clientsNumerotes(kCapacite));
+  EXPECT_EQ(chargerClients(), kCapacite);
+  EXPECT_EQ(erreur, "");
+
+  ecrire("donnee/client.txt", clientsNumerotes(kCapacite + 1));
+  EXPECT_EQ(chargerClients(), kCapacite);
+  EXPECT_EQ(erreur, "Tableau plein");
+  EXPECT_EQ(tNumClient[kCapacite - 1], kCapacite);
+
+  // A 101st record that is incomplete is no record: the table is not said to be full.
+  ecrire("donnee/client.txt", clientsNumerotes(kCapacite) + "101 1.00\n");
+  EXPECT_EQ(chargerClients(), kCapacite);
+  EXPECT_EQ(erreur, "");
+}
+
+TEST_F(DossierDonnees, AnArticleFileBeyondTheCapacityLoadsTheFirst100) {
+  ecrire("donnee/articles.txt", articlesNumerotes(kCapacite + 1));
+  EXPECT_EQ(chargerArticles(), kCapacite);
+  EXPECT_EQ(erreur, "Tableau plein");
+  EXPECT_EQ(tRef[0], 1);
+  EXPECT_EQ(tRef[kCapacite - 1], kCapacite);
+
+  ecrire("donnee/articles.txt", articlesNumerotes(250));
+  EXPECT_EQ(chargerArticles(), kCapacite);
+  EXPECT_EQ(erreur, "Tableau plein");  // said once
+}
+
+TEST_F(DossierDonnees, AMissingFileGivesMinusOneAndTheSystemsReport) {
+  EXPECT_EQ(chargerClients(), -1);
+  EXPECT_EQ(erreur, "fopen: No such file or directory\n");
+  EXPECT_EQ(chargerArticles(), -1);
+  EXPECT_EQ(erreur, "fopen: No such file or directory\n");
+}
+
+TEST_F(DossierDonnees, ClientsSavedAreReadBackToTwoDecimals) {
+  const int numeros[] = {3, 1, 7, 12};
+  const float cagnottes[] = {2.345F, 10.0F, -0.004F, 1234567.0F};
+  const int statuts[] = {0, 1, 0, 1};
+  for (int i = 0; i < 4; ++i) {
+    tNumClient[i] = numeros[i];
+    tCagnotte[i] = cagnottes[i];
+    tSus[i] = statuts[i];
+  }
+  ASSERT_TRUE(sauverClients(4));
+  EXPECT_EQ(erreur, "");
+  EXPECT_EQ(lire("donnee/client.txt"), "3 2.35 0\n1 10.00 1\n7 0.00 0\n12 1234567.00 1\n");
+  EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
+
+  tNumClient = {};
+  tCagnotte = {};
+  tSus = {};
+  ASSERT_EQ(chargerClients(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(tNumClient[i], numeros[i]);
+    EXPECT_NEAR(tCagnotte[i], cagnottes[i], 0.005F) << i;
+    EXPECT_EQ(tSus[i], statuts[i]);
+  }
+  EXPECT_EQ(tCagnotte[0], 2.35F);
+}
+
+TEST_F(DossierDonnees, ArticlesSavedStartWithATabAndAreReadBackToTwoDecimals) {
+  tRef[0] = 5;
+  tPoids[0] = 1.5F;
+  tVol[0] = 0.125F;
+  tPrix[0] = 19.999F;
+  tRef[1] = 5;  // a repeated reference is saved as it stands
+  tPoids[1] = -0.001F;
+  tVol[1] = 100.0F;
+  tPrix[1] = 2.345F;
+  ASSERT_TRUE(sauverArticles(2));
+  EXPECT_EQ(erreur, "");
+  EXPECT_EQ(lire("donnee/articles.txt"),
+            "\t 5\t  1.50\t 0.12\t 20.00\n"
+            "\t 5\t  0.00\t 100.00\t 2.35\n");
+
+  ASSERT_EQ(chargerArticles(), 2);
+  EXPECT_EQ(tRef[0], 5);
+  EXPECT_EQ(tPoids[0], 1.5F);
+  EXPECT_EQ(tVol[0], 0.12F);
+  EXPECT_EQ(tPrix[0], 20.0F);
+  EXPECT_EQ(tPoids[1], 0.0F);
+  EXPECT_EQ(tPrix[1], 2.35F);
+}
+
+TEST_F(DossierDonnees, SavingAnEmptyTableLeavesAnEmptyFile) {
+  ecrire("donnee/client.txt", "1 2.00 0\n");
+  ecrire("donnee/articles.txt", "1 1 1 1\n");
+  ASSERT_TRUE(sauverClients(0));
+  ASSERT_TRUE(sauverArticles(0));
+  EXPECT_EQ(lire("donnee/client.txt"), "");
+  EXPECT_EQ(lire("donnee/articles.txt"), "");
+  EXPECT_EQ(chargerClients(), 0);
+}
+
+TEST_F(DossierDonnees, ASaveKeepsTheTargetsPermissions) {
+  ecrire("donnee/client.txt", "ancien\n");
+  ::chmod("donnee/client.txt", 0640);
+  ASSERT_TRUE(sauverClients(0));
+  struct stat etat {};
+  ASSERT_EQ(::stat("donnee/client.txt", &etat), 0);
+  EXPECT_EQ(etat.st_mode & 07777, 0640U);
+
+  // A new file gets the permissions the umask allows.
+  const mode_t masque = ::umask(022);
+  ASSERT_TRUE(sauverArticles(0));
+  ::umask(masque);
+  ASSERT_EQ(::stat("donnee/articles.txt", &etat), 0);
+  EXPECT_EQ(etat.st_mode & 07777, 0644U);
+}
+
+// A file system whose chosen step fails with the chosen reason; the other steps are real.
+struct PanneFichiers {
+  enum class Etape { kCreer, kEcrire, kEcrireApresUnMorceau, kFermer, kRenommer };
+
+  PanneFichiers(Etape etape, int raison) {
+    const SystemeFichiers& reel = systemeReel();
+    systeme = reel;
+    switch (etape) {
+      case Etape::kCreer:
+        systeme.creerTemporaire = [raison](const std::string&, std::string&) {
+          errno = raison;
+          return -1;
+        };
+        break;
+      case Etape::kEcrire:
+        systeme.ecrire = [raison](int, const char*, std::size_t) -> ssize_t {
+          errno = raison;
+          return -1;
+        };
+        break;
+      case Etape::kEcrireApresUnMorceau:
+        // The first call writes a few bytes, the next one fails.
+        systeme.ecrire = [this, reel, raison](int descripteur, const char* octets,
+                                              std::size_t taille) -> ssize_t {
+          if (appelsEcrire++ == 0) {
+            return reel.ecrire(descripteur, octets, taille < 3 ? taille : 3);
+          }
+          errno = raison;
+          return -1;
+        };
+        break;
+      case Etape::kFermer:
+        systeme.fermer = [this, reel, raison](int descripteur) {
+          reel.fermer(descripteur);
+          ++fermetures;
+          errno = raison;
+          return -1;
+        };
+        break;
+      case Etape::kRenommer:
+        systeme.renommer = [raison](const char*, const char*) {
+          errno = raison;
+          return -1;
+        };
+        break;
+    }
+    if (etape != Etape::kFermer) {
+      systeme.fermer = [this, reel](int descripteur) {
+        ++fermetures;
+        return reel.fermer(descripteur);
+      };
+    }
+  }
+
+  SystemeFichiers systeme;
+  int appelsEcrire = 0;
+  int fermetures = 0;
+};
+
+TEST_F(DossierDonnees, AFailedSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  using Etape = PanneFichiers::Etape;
+  const struct {
+    Etape etape;
+    int raison;
+    int fermetures;
+  } cas[] = {
+      {Etape::kCreer, EACCES, 0},
+      {Etape::kEcrire, ENOSPC, 1},
+      {Etape::kEcrireApresUnMorceau, EIO, 1},
+      {Etape::kFermer, EDQUOT, 1},
+      {Etape::kRenommer, EXDEV, 1},
+  };
+  const std::string ancienClients = "1 2.345 0\n  2 3 1\n";
+  const std::string ancienArticles = "1 1 1 1\n";
+  for (int i = 0; i < 3; ++i) {
+    tNumClient[i] = i + 10;
+    tRef[i] = i + 20;
+  }
+  for (const auto& c : cas) {
+    const int numero = static_cast<int>(c.etape);
+    ecrire("donnee/client.txt", ancienClients);
+    ecrire("donnee/articles.txt", ancienArticles);
+
+    PanneFichiers panneClients(c.etape, c.raison);
+    EXPECT_FALSE(sauverClients(3, panneClients.systeme)) << numero;
+    EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(c.raison) + "\n") << numero;
+    EXPECT_EQ(panneClients.fermetures, c.fermetures) << numero;
+    EXPECT_EQ(lire("donnee/client.txt"), ancienClients) << numero;
+
+    PanneFichiers panneArticles(c.etape, c.raison);
+    EXPECT_FALSE(sauverArticles(3, panneArticles.systeme)) << numero;
+    EXPECT_EQ(erreur, "\n Problème ouverture ficher\n") << numero;
+    EXPECT_EQ(lire("donnee/articles.txt"), ancienArticles) << numero;
+
+    EXPECT_EQ(fichiers(), (std::set<std::string>{"articles.txt", "client.txt"})) << numero;
+  }
+}
+
+TEST_F(DossierDonnees, AnInterruptedWriteIsRetried) {
+  SystemeFichiers systeme = systemeReel();
+  int appels = 0;
+  systeme.ecrire = [&appels](int descripteur, const char* octets, std::size_t taille) -> ssize_t {
+    if (appels++ % 2 == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return ::write(descripteur, octets, taille < 4 ? taille : 4);  // short writes too
+  };
+  tNumClient[0] = 1;
+  tCagnotte[0] = 2.5F;
+  ASSERT_TRUE(sauverClients(1, systeme));
+  EXPECT_EQ(lire("donnee/client.txt"), "1 2.50 0\n");
+}
+
+TEST_F(DossierDonnees, ASaveWithoutItsFolderFailsWithTheSystemsReason) {
+  fs::remove("donnee");
+  EXPECT_FALSE(sauverClients(0));
+  EXPECT_EQ(erreur, "fopen: No such file or directory\n");
+  EXPECT_FALSE(fs::exists("donnee"));
+}
+
+TEST_F(DossierDonnees, ASaveOverADirectoryFailsAndLeavesIt) {
+  fs::create_directory("donnee/client.txt");
+  ecrire("donnee/client.txt/dedans", "x");
+  EXPECT_FALSE(sauverClients(0));
+  EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EISDIR) + "\n");
+  EXPECT_EQ(lire("donnee/client.txt/dedans"), "x");
+  EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
+}
+
+TEST(Recherche, LookupsGiveTheFirstMatchWithinTheCount) {
+  const int colonne[] = {4, 9, 4, 7, 0, 0};
+  const struct {
+    int valeur;
+    int tLogique;
+    int index;
+  } cas[] = {
+      {4, 4, 0}, {9, 4, 1}, {7, 4, 3}, {7, 3, -1}, {5, 4, -1}, {0, 4, -1}, {4, 0, -1}, {0, 6, 4},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(trouver_index_article(c.valeur, colonne, c.tLogique), c.index)
+        << c.valeur << " in " << c.tLogique;
+    EXPECT_EQ(trouver_index_client(c.valeur, colonne, c.tLogique), c.index)
+        << c.valeur << " in " << c.tLogique;
+  }
+}
+
+TEST_F(DossierDonnees, ARepeatedReferenceInAFileIsFoundAtItsFirstPosition) {
+  ecrire("donnee/articles.txt", "3 1 1 1\n8 1 1 1\n3 2 2 2\n");
+  const int tLogArticle = chargerArticles();
+  ASSERT_EQ(tLogArticle, 3);
+  EXPECT_EQ(trouver_index_article(3, tRef, tLogArticle), 0);
+  EXPECT_EQ(trouver_index_article(8, tRef, tLogArticle), 1);
+}
+
+}  // namespace
