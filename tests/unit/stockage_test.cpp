@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs each test in a fresh working directory holding an empty donnee/.
-class DossierDonnees : public ::testing::Test {
+class FichiersTables : public ::testing::Test {
  protected:
   void SetUp() override {
     ancien_ = fs::current_path();
@@ -99,7 +99,7 @@ class DossierDonnees : public ::testing::Test {
   fs::path dossier_;
 };
 
-TEST_F(DossierDonnees, ClientsAreReadWithAnyWhitespaceBetweenFields) {
+TEST_F(FichiersTables, ClientsAreReadWithAnyWhitespaceBetweenFields) {
   ecrire("donnee/client.txt", "1 2.345 0\n  2\t3\n1\n-7 -0.5 9\n");
   ASSERT_EQ(chargerClients(), 3);
   EXPECT_EQ(erreur, "");
@@ -115,7 +115,7 @@ TEST_F(DossierDonnees, ClientsAreReadWithAnyWhitespaceBetweenFields) {
   EXPECT_EQ(tSus[2], 9);
 }
 
-TEST_F(DossierDonnees, ArticlesAreReadWithAnyWhitespaceBetweenFields) {
+TEST_F(FichiersTables, ArticlesAreReadWithAnyWhitespaceBetweenFields) {
   ecrire("donnee/articles.txt", "\t 4\t  1.50\t 2.25\t 3.00\n5 0.1\n\n0.2 7\n");
   ASSERT_EQ(chargerArticles(), 2);
   EXPECT_EQ(erreur, "");
@@ -129,7 +129,7 @@ TEST_F(DossierDonnees, ArticlesAreReadWithAnyWhitespaceBetweenFields) {
   EXPECT_EQ(tPrix[1], 7.0F);
 }
 
-TEST_F(DossierDonnees, ClientLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
+TEST_F(FichiersTables, ClientLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
   const struct {
     const char* contenu;
     int charges;
@@ -151,7 +151,7 @@ TEST_F(DossierDonnees, ClientLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
   }
 }
 
-TEST_F(DossierDonnees, ArticleLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
+TEST_F(FichiersTables, ArticleLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
   const struct {
     const char* contenu;
     int charges;
@@ -184,7 +184,7 @@ std::string articlesNumerotes(int nombre) {
   return contenu;
 }
 
-TEST_F(DossierDonnees, AClientFileBeyondTheCapacityLoadsTheFirst100) {
+TEST_F(FichiersTables, AClientFileBeyondTheCapacityLoadsTheFirst100) {
   ecrire("donnee/client.txt", clientsNumerotes(kCapacite));
   EXPECT_EQ(chargerClients(), kCapacite);
   EXPECT_EQ(erreur, "");
@@ -200,7 +200,7 @@ TEST_F(DossierDonnees, AClientFileBeyondTheCapacityLoadsTheFirst100) {
   EXPECT_EQ(erreur, "");
 }
 
-TEST_F(DossierDonnees, AnArticleFileBeyondTheCapacityLoadsTheFirst100) {
+TEST_F(FichiersTables, AnArticleFileBeyondTheCapacityLoadsTheFirst100) {
   ecrire("donnee/articles.txt", articlesNumerotes(kCapacite + 1));
   EXPECT_EQ(chargerArticles(), kCapacite);
   EXPECT_EQ(erreur, "Tableau plein");
@@ -212,14 +212,14 @@ TEST_F(DossierDonnees, AnArticleFileBeyondTheCapacityLoadsTheFirst100) {
   EXPECT_EQ(erreur, "Tableau plein");  // said once
 }
 
-TEST_F(DossierDonnees, AMissingFileGivesMinusOneAndTheSystemsReport) {
+TEST_F(FichiersTables, AMissingFileGivesMinusOneAndTheSystemsReport) {
   EXPECT_EQ(chargerClients(), -1);
   EXPECT_EQ(erreur, "fopen: No such file or directory\n");
   EXPECT_EQ(chargerArticles(), -1);
   EXPECT_EQ(erreur, "fopen: No such file or directory\n");
 }
 
-TEST_F(DossierDonnees, ClientsSavedAreReadBackToTwoDecimals) {
+TEST_F(FichiersTables, ClientsSavedAreReadBackToTwoDecimals) {
   const int numeros[] = {3, 1, 7, 12};
   const float cagnottes[] = {2.345F, 10.0F, -0.004F, 1234567.0F};
   const int statuts[] = {0, 1, 0, 1};
@@ -245,7 +245,7 @@ TEST_F(DossierDonnees, ClientsSavedAreReadBackToTwoDecimals) {
   EXPECT_EQ(tCagnotte[0], 2.35F);
 }
 
-TEST_F(DossierDonnees, ArticlesSavedStartWithATabAndAreReadBackToTwoDecimals) {
+TEST_F(FichiersTables, ArticlesSavedStartWithATabAndAreReadBackToTwoDecimals) {
   tRef[0] = 5;
   tPoids[0] = 1.5F;
   tVol[0] = 0.125F;
@@ -269,7 +269,7 @@ TEST_F(DossierDonnees, ArticlesSavedStartWithATabAndAreReadBackToTwoDecimals) {
   EXPECT_EQ(tPrix[1], 2.35F);
 }
 
-TEST_F(DossierDonnees, SavingAnEmptyTableLeavesAnEmptyFile) {
+TEST_F(FichiersTables, SavingAnEmptyTableLeavesAnEmptyFile) {
   ecrire("donnee/client.txt", "1 2.00 0\n");
   ecrire("donnee/articles.txt", "1 1 1 1\n");
   ASSERT_TRUE(sauverClients(0));
@@ -279,7 +279,7 @@ TEST_F(DossierDonnees, SavingAnEmptyTableLeavesAnEmptyFile) {
   EXPECT_EQ(chargerClients(), 0);
 }
 
-TEST_F(DossierDonnees, ASaveKeepsTheTargetsPermissions) {
+TEST_F(FichiersTables, ASaveKeepsTheTargetsPermissions) {
   ecrire("donnee/client.txt", "ancien\n");
   ::chmod("donnee/client.txt", 0640);
   ASSERT_TRUE(sauverClients(0));
@@ -354,7 +354,7 @@ struct PanneFichiers {
   int fermetures = 0;
 };
 
-TEST_F(DossierDonnees, AFailedSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
+TEST_F(FichiersTables, AFailedSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
   using Etape = PanneFichiers::Etape;
   const struct {
     Etape etape;
@@ -393,7 +393,7 @@ TEST_F(DossierDonnees, AFailedSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
   }
 }
 
-TEST_F(DossierDonnees, AnInterruptedWriteIsRetried) {
+TEST_F(FichiersTables, AnInterruptedWriteIsRetried) {
   SystemeFichiers systeme = systemeReel();
   int appels = 0;
   systeme.ecrire = [&appels](int descripteur, const char* octets, std::size_t taille) -> ssize_t {
@@ -409,14 +409,14 @@ TEST_F(DossierDonnees, AnInterruptedWriteIsRetried) {
   EXPECT_EQ(lire("donnee/client.txt"), "1 2.50 0\n");
 }
 
-TEST_F(DossierDonnees, ASaveWithoutItsFolderFailsWithTheSystemsReason) {
+TEST_F(FichiersTables, ASaveWithoutItsFolderFailsWithTheSystemsReason) {
   fs::remove("donnee");
   EXPECT_FALSE(sauverClients(0));
   EXPECT_EQ(erreur, "fopen: No such file or directory\n");
   EXPECT_FALSE(fs::exists("donnee"));
 }
 
-TEST_F(DossierDonnees, ASaveOverADirectoryFailsAndLeavesIt) {
+TEST_F(FichiersTables, ASaveOverADirectoryFailsAndLeavesIt) {
   fs::create_directory("donnee/client.txt");
   ecrire("donnee/client.txt/dedans", "x");
   EXPECT_FALSE(sauverClients(0));
@@ -442,7 +442,7 @@ TEST(Recherche, LookupsGiveTheFirstMatchWithinTheCount) {
   }
 }
 
-TEST_F(DossierDonnees, ARepeatedReferenceInAFileIsFoundAtItsFirstPosition) {
+TEST_F(FichiersTables, ARepeatedReferenceInAFileIsFoundAtItsFirstPosition) {
   ecrire("donnee/articles.txt", "3 1 1 1\n8 1 1 1\n3 2 2 2\n");
   const int tLogArticle = chargerArticles();
   ASSERT_EQ(tLogArticle, 3);
