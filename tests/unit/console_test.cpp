@@ -166,8 +166,10 @@ class FinEntree : public EntreeSimulee {
   void SetUp() override {
     char modele[] = "/tmp/boutique-sortie-XXXXXX";
     const int descripteur = ::mkstemp(modele);
+    if (descripteur >= 0) {
+      ::close(descripteur);
+    }
     ASSERT_GE(descripteur, 0);
-    ::close(descripteur);
     sortie_ = modele;
   }
 
@@ -191,15 +193,12 @@ class FinEntree : public EntreeSimulee {
 };
 
 TEST_F(FinEntree, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
-  int entier = 0;
-  float flottant = 0;
-  double reel = 0;
-
   taper("  \n\t ");
   EXPECT_EXIT(
       {
         detournerSortie();
         afficherTexte("Vous choisissez: ");
+        int entier = 0;
         lireEntier(entier);
         std::_Exit(2);
       },
@@ -210,6 +209,7 @@ TEST_F(FinEntree, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
   EXPECT_EXIT(
       {
         detournerSortie();
+        float flottant = 0;
         lireFlottant(flottant);
         std::_Exit(2);
       },
@@ -220,6 +220,7 @@ TEST_F(FinEntree, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
   EXPECT_EXIT(
       {
         detournerSortie();
+        double reel = 0;
         lireDouble(reel);
         std::_Exit(2);
       },
@@ -238,11 +239,11 @@ TEST_F(FinEntree, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
 }
 
 TEST_F(FinEntree, AFailedReadThenTheEndOfInputEndsTheProgram) {
-  int entier = 0;
   taper("abc");
   EXPECT_EXIT(
       {
         detournerSortie();
+        int entier = 0;
         if (lireEntier(entier)) {
           std::_Exit(2);
         }

@@ -84,7 +84,7 @@ class SessionResponsable : public testing::Test {
 };
 
 // The real file system, except that replacing `cible` fails at the rename.
-SystemeFichiers systemeEchouantPour(std::string cible) {
+SystemeFichiers systemeEchouantPour(const std::string& cible) {
   SystemeFichiers systeme = systemeReel();
   systeme.renommer = [cible](const char* ancien, const char* nouveau) {
     if (cible == nouveau) {
