@@ -62,6 +62,22 @@ void rendre(std::size_t nombre) {
   }
 }
 
+// strtof and strtod take exactly scanf's decimal forms (inf, nan and hexadecimal included) and
+// report where the longest valid prefix ends.
+template <typename T>
+std::size_t analyserDecimal(const char* texte, T& valeur, T (*convertir)(const char*, char**)) {
+  if (estBlanc(texte[0])) {
+    return 0;  // strtof would skip it
+  }
+  char* fin = nullptr;
+  const T lu = convertir(texte, &fin);
+  if (fin == texte) {
+    return 0;
+  }
+  valeur = lu;
+  return static_cast<std::size_t>(fin - texte);
+}
+
 // A nan, an infinity or a value beyond the range of float is no number for the console's
 // single-precision reads, exactly as a word of letters: the read fails and consumes nothing.
 std::size_t analyserFlottantFini(const char* texte, float& valeur) {
@@ -154,29 +170,11 @@ std::size_t analyserEntier(const char* texte, int& valeur) {
 }
 
 std::size_t analyserFlottant(const char* texte, float& valeur) {
-  if (estBlanc(texte[0])) {
-    return 0;
-  }
-  char* fin = nullptr;
-  const float lu = std::strtof(texte, &fin);
-  if (fin == texte) {
-    return 0;
-  }
-  valeur = lu;
-  return static_cast<std::size_t>(fin - texte);
+  return analyserDecimal(texte, valeur, std::strtof);
 }
 
 std::size_t analyserDouble(const char* texte, double& valeur) {
-  if (estBlanc(texte[0])) {
-    return 0;
-  }
-  char* fin = nullptr;
-  const double lu = std::strtod(texte, &fin);
-  if (fin == texte) {
-    return 0;
-  }
-  valeur = lu;
-  return static_cast<std::size_t>(fin - texte);
+  return analyserDecimal(texte, valeur, std::strtod);
 }
 
 bool lireEntier(int& valeur) {

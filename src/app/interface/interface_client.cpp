@@ -128,13 +128,7 @@ void configurer_session_client(std::span<const int> tNumClient, int tLogClient, 
 }
 
 void affiche_client() {
-  afficherTexte("\n");
-  afficherLigne("+-------------+");
-  afficherLigne("|| Bonjour ! ||");
-  afficherLigne("+-------------+");
-  afficherTexte("\n");
-  afficherLigne("+----------------------------------------------------------------+");
-  afficherLigne("|| Que voulez-vous faire ?\t\t\t\t\t||");
+  afficherEnteteMenu();
   afficherLigne("||\t1 : Afficher le récapitulatif du panier.\t \t||");
   afficherLigne("||\t2 : Afficher les articles disponibles.\t\t\t||");
   afficherLigne("||\t3 : Ajouter un article au panier.   \t\t\t||");
@@ -142,7 +136,7 @@ void affiche_client() {
   afficherLigne("||\t5 : Modifier la quantité d'un article du panier. \t||");
   afficherLigne("||\t6 : Réinitialiser le panier.\t\t\t\t||");
   afficherLigne("||\t9 : Quitter.\t\t\t\t\t\t||");
-  afficherLigne("+----------------------------------------------------------------+");
+  afficherBordureMenu();
 }
 
 void menu_client(int& choix) {

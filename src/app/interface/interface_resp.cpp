@@ -57,6 +57,20 @@ void afficherClientNonTrouve(int numero) {
 
 }  // namespace
 
+void afficherBordureMenu() {
+  afficherLigne("+----------------------------------------------------------------+");
+}
+
+void afficherEnteteMenu() {
+  afficherTexte("\n");
+  afficherLigne("+-------------+");
+  afficherLigne("|| Bonjour ! ||");
+  afficherLigne("+-------------+");
+  afficherTexte("\n");
+  afficherBordureMenu();
+  afficherLigne("|| Que voulez-vous faire ?\t\t\t\t\t||");
+}
+
 void affichArticles(std::span<const int> tRef, std::span<const float> tPoids,
                     std::span<const float> tVol, std::span<const float> tPrix, int tLogique) {
   afficherLigne("\t Liste des articles\n");
@@ -98,13 +112,7 @@ int affichageConnexion() {
 }
 
 void affiche_resp() {
-  afficherTexte("\n");
-  afficherLigne("+-------------+");
-  afficherLigne("|| Bonjour ! ||");
-  afficherLigne("+-------------+");
-  afficherTexte("\n");
-  afficherLigne("+----------------------------------------------------------------+");
-  afficherLigne("|| Que voulez-vous faire ?\t\t\t\t\t||");
+  afficherEnteteMenu();
   afficherLigne("||\t1 : Afficher les articles\t\t\t\t||");
   afficherLigne("||\t2 : Afficher un article\t\t\t\t\t||");
   afficherLigne("||\t3 : Afficher un client\t\t\t\t\t||");
@@ -117,7 +125,7 @@ void affiche_resp() {
   afficherLigne("||\t10 : Supprimer un client\t\t\t\t||");
   afficherLigne("||\t11 : Modifier le mot de passe\t\t\t\t||");
   afficherLigne("||\t12 : Quittez.\t\t\t\t\t\t||");
-  afficherLigne("+----------------------------------------------------------------+");
+  afficherBordureMenu();
 }
 
 void menu_resp(int& choix) {

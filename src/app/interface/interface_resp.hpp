@@ -8,6 +8,12 @@
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/tables.hpp"
 
+// Prints the greeting and the framed heading that both menus open with.
+void afficherEnteteMenu();
+
+// Prints the border line that closes both menus.
+void afficherBordureMenu();
+
 // Prints the catalogue's tLogique articles under its two heading lines.
 void affichArticles(std::span<const int> tRef, std::span<const float> tPoids,
                     std::span<const float> tVol, std::span<const float> tPrix, int tLogique);
