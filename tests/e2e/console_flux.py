@@ -9,6 +9,8 @@
   (checked with strace where it is available).
 - A save that the system refuses (here: a file size limit of 0 bytes) leaves the client file as
   it was, leaves no temporary file, and reports "fopen: " with the system's reason.
+- A client file made read-only is not replaced for a user who may not write it (run as the
+  unprivileged user "nobody" where the tests run as root).
 """
 
 import argparse
@@ -197,6 +199,40 @@ def refused_save(program):
     return problems
 
 
+def read_only_file(program):
+    """As "nobody", a read-only client file is refused as opening it for writing would be."""
+    setpriv = shutil.which("setpriv")
+    if os.geteuid() != 0 or setpriv is None:
+        print("SKIP read-only file: needs root and setpriv to run as another user")
+        return []
+    files = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
+    work = make_folder(files)
+    try:
+        os.chmod(os.path.join(work, "donnee", "client.txt"), 0o444)
+        copy = os.path.join(work, "boutique")
+        shutil.copy(program, copy)  # the build folder may not be open to other users
+        for root, dirs, names in os.walk(work):
+            for name in dirs + names:
+                os.chown(os.path.join(root, name), 65534, 65534)
+        os.chown(work, 65534, 65534)
+        result = subprocess.run(
+            [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", copy],
+            cwd=work,
+            input=b"2\n2\n0\n0\n0\n9\n",
+            capture_output=True,
+            timeout=WAIT_SECONDS,
+        )
+        final = donnee(work)
+    finally:
+        shutil.rmtree(work)
+    problems = []
+    if result.stderr.decode() != f"fopen: {os.strerror(13)}\n":  # EACCES
+        problems.append(f"read-only file: stderr {result.stderr!r}")
+    if final != files:
+        problems.append(f"read-only file: donnee/ is {final!r}, expected {files!r}")
+    return problems
+
+
 def output_blocks(program):
     """A long session with its input and output in files: few, large writes to the output."""
     strace = shutil.which("strace")
@@ -242,7 +278,11 @@ def main():
     parser.add_argument("--program", required=True)
     program = os.path.abspath(parser.parse_args().program)
     problems = (
-        dialogue(program) + merged_order(program) + output_blocks(program) + refused_save(program)
+        dialogue(program)
+        + merged_order(program)
+        + output_blocks(program)
+        + refused_save(program)
+        + read_only_file(program)
     )
     for problem in problems:
         print(f"FAIL {problem}")

@@ -25,6 +25,10 @@ mode_t modePourCible(const std::string& cible) {
 }
 
 int creerTemporaireReel(const std::string& cible, std::string& cheminTemporaire) {
+  // A file its owner made read-only is refused, as opening it for writing would be.
+  if (::access(cible.c_str(), F_OK) == 0 && ::access(cible.c_str(), W_OK) != 0) {
+    return -1;
+  }
   std::string modele = cible + ".XXXXXX";
   const int descripteur = ::mkstemp(modele.data());
   if (descripteur < 0) {

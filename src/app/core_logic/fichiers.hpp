@@ -32,6 +32,7 @@ class LecteurChamps {
 struct SystemeFichiers {
   // Creates a new, empty, unique file beside `cible` with the permissions `cible` has (a new
   // file's default permissions when it does not exist); stores its path and returns a descriptor.
+  // Fails when `cible` exists but may not be written.
   std::function<int(const std::string& cible, std::string& cheminTemporaire)> creerTemporaire;
   std::function<ssize_t(int descripteur, const char* octets, std::size_t taille)> ecrire;
   // Puts the content on disk, then closes the descriptor.
