@@ -60,8 +60,8 @@ std::vector<std::string_view> decouper(std::string_view entree) {
 }
 
 void ecrire(const fs::path& chemin, std::string_view contenu) {
-  std::ofstream(chemin, std::ios::binary).write(contenu.data(),
-                                                static_cast<std::streamsize>(contenu.size()));
+  std::ofstream(chemin, std::ios::binary)
+      .write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
 }
 
 std::optional<std::string> lire(const fs::path& chemin) {
