@@ -99,6 +99,14 @@ TEST_F(EntreeSimulee, LireFlottantRefusesNanInfinityAndOverflowLikeAWord) {
       {"-infinity", false, 42, "-infinity"},
       {"1e39", false, 42, "1e39"},
       {"-1e39 1", false, 42, "-1e39 1"},
+      // Where scanf's %f ends a number: a dangling exponent is taken with it, a bare 0x is not
+      // a number, a second point ends it.
+      {"2e z", true, 2.0F, " z"},
+      {"1e+\n", true, 1.0F, "\n"},
+      {"0x\n", false, 42, "0x\n"},
+      {"0x1p", true, 1.0F, ""},
+      {"0x1.8p1", true, 3.0F, ""},
+      {"1.5.3", true, 1.5F, ".3"},
   };
   for (const CasFlottant& c : cas) {
     taper(c.saisie);
@@ -124,6 +132,10 @@ TEST_F(EntreeSimulee, LireDoubleAcceptsNanAndDoublePrecisionRange) {
   ASSERT_TRUE(lireDouble(valeur));
   EXPECT_EQ(valeur, 0.01);
   EXPECT_EQ(reste(), "x");
+
+  taper("infinit");  // no prefix of it is scanf's infinity
+  EXPECT_FALSE(lireDouble(valeur));
+  EXPECT_EQ(reste(), "infinit");
 
   valeur = 42;
   taper("euros");

@@ -62,20 +62,20 @@ void rendre(std::size_t nombre) {
   }
 }
 
-// strtof and strtod take exactly scanf's decimal forms (inf, nan and hexadecimal included) and
-// report where the longest valid prefix ends.
+// The C library's own %f and %lf conversions decide where a decimal number ends, so that a
+// dangling exponent ("2e") or a bare "0x" is taken exactly as scanf takes it.
 template <typename T>
-std::size_t analyserDecimal(const char* texte, T& valeur, T (*convertir)(const char*, char**)) {
+std::size_t analyserDecimal(const char* texte, T& valeur, const char* conversion) {
   if (estBlanc(texte[0])) {
-    return 0;  // strtof would skip it
+    return 0;  // sscanf would skip it
   }
-  char* fin = nullptr;
-  const T lu = convertir(texte, &fin);
-  if (fin == texte) {
+  T lu{};
+  int pris = 0;
+  if (std::sscanf(texte, conversion, &lu, &pris) != 1) {
     return 0;
   }
   valeur = lu;
-  return static_cast<std::size_t>(fin - texte);
+  return static_cast<std::size_t>(pris);
 }
 
 // A nan, an infinity or a value beyond the range of float is no number for the console's
@@ -170,11 +170,11 @@ std::size_t analyserEntier(const char* texte, int& valeur) {
 }
 
 std::size_t analyserFlottant(const char* texte, float& valeur) {
-  return analyserDecimal(texte, valeur, std::strtof);
+  return analyserDecimal(texte, valeur, "%f%n");
 }
 
 std::size_t analyserDouble(const char* texte, double& valeur) {
-  return analyserDecimal(texte, valeur, std::strtod);
+  return analyserDecimal(texte, valeur, "%lf%n");
 }
 
 bool lireEntier(int& valeur) {

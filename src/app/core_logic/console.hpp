@@ -75,8 +75,9 @@ std::string formater(const char* format, ...) __attribute__((format(printf, 1, 2
 // zero is "0.00", never "-0.00". Every %.2f of the console and of the files goes through it.
 std::string formatMontant(double valeur);
 
-// Parsers shared by the console and the data files: each takes the longest valid prefix of the
-// text and returns its length, or 0 when no number of the kind starts at its first byte.
+// Parsers shared by the console and the data files: each takes what scanf's %d, %f or %lf takes
+// from the start of the text (for %d, the longest valid prefix, refused beyond the range of
+// int) and returns its length, or 0 when no number of the kind starts at its first byte.
 // The text must not begin with whitespace.
 std::size_t analyserEntier(const char* texte, int& valeur);
 std::size_t analyserFlottant(const char* texte, float& valeur);
