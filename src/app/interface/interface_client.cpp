@@ -3,6 +3,7 @@
 #include "app/interface/interface_client.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "app/core_logic/client.hpp"
@@ -11,6 +12,15 @@
 #include "app/interface/interface_resp.hpp"
 
 namespace {
+
+// The budget is kept in double precision and handed on in single precision; one beyond the
+// range of float becomes infinite (no total exceeds it) rather than an undefined conversion.
+float enSimplePrecision(double budget) {
+  if (budget > std::numeric_limits<float>::max()) {
+    return std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(budget);
+}
 
 // Reads 1 (yes) or 0 (no), asking again after anything else.
 int lireOuiNon() {
@@ -392,7 +402,7 @@ void global_client() {
   }
   configurer_session_client(tNumClient, tLogClient, budget, volumeCoffre, chargeMaximale,
                             numClient);
-  const auto budgetSimple = static_cast<float>(budget);
+  const float budgetSimple = enSimplePrecision(budget);
 
   for (;;) {
     int choix = 0;
