@@ -12,34 +12,14 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
-#include <sstream>
 #include <string>
+
+#include "support/outils.hpp"
 
 namespace {
 
 // Installs a string as standard input for the reads of one test, and gives the old buffer back.
-class EntreeSimulee : public ::testing::Test {
- protected:
-  void TearDown() override {
-    if (ancien_ != nullptr) {
-      std::cin.rdbuf(ancien_);
-    }
-  }
-
-  void taper(const std::string& texte) {
-    tampon_.str(texte);
-    ancien_ = std::cin.rdbuf(&tampon_);
-  }
-
-  // What the reads left pending.
-  std::string reste() {
-    return {std::istreambuf_iterator<char>(&tampon_), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  std::stringbuf tampon_;
-  std::streambuf* ancien_ = nullptr;
-};
+class EntreeSimulee : public EssaiAuClavier {};
 
 struct CasEntier {
   const char* saisie;
@@ -187,7 +167,6 @@ class FinEntree : public EntreeSimulee {
 
   void TearDown() override {
     ::unlink(sortie_.c_str());
-    EntreeSimulee::TearDown();
   }
 
   void detournerSortie() {

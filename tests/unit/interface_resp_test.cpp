@@ -6,13 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include "app/core_logic/fichiers.hpp"
+#include "support/outils.hpp"
 
 namespace {
 
@@ -32,25 +29,13 @@ const char* const kClients = "1 12.50 0\n";
 
 // A fresh folder with a small "donnee", made the working directory, and a typed input in place
 // of standard input. The input must reach the end of the screen: at its end the program stops.
-class SessionResponsable : public testing::Test {
+class SessionResponsable : public EssaiAuClavier {
  protected:
   void SetUp() override {
-    retour_ = std::filesystem::current_path();
-    std::string modele = (std::filesystem::temp_directory_path() / "resp-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(modele.data()), nullptr);
-    dossier_ = modele;
-    std::filesystem::create_directory(dossier_ / "donnee");
-    std::filesystem::current_path(dossier_);
-    ecrire("donnee/articles.txt", kArticles);
-    ecrire("donnee/client.txt", kClients);
-    ecrire("donnee/mdp.txt", "erxwltxh 3");
-    tamponStandard_ = std::cin.rdbuf();
-  }
-
-  void TearDown() override {
-    std::cin.rdbuf(tamponStandard_);
-    std::filesystem::current_path(retour_);
-    std::filesystem::remove_all(dossier_);
+    ASSERT_TRUE(dossier_.cree());
+    deposerFichier("donnee/articles.txt", kArticles);
+    deposerFichier("donnee/client.txt", kClients);
+    deposerFichier("donnee/mdp.txt", "erxwltxh 3");
   }
 
   // Types `texte` and runs the screen `ecran` on it.
@@ -58,29 +43,14 @@ class SessionResponsable : public testing::Test {
   void executer(const std::string& texte, Ecran ecran) {
     static const bool garde = std::atexit(echouerSiEcranInterrompu) == 0;
     ASSERT_TRUE(garde);
-    entree_.str(texte);
-    std::cin.rdbuf(&entree_);
+    taper(texte);
     ecranEnCours = true;
     ecran();
     ecranEnCours = false;
   }
 
-  static void ecrire(const char* chemin, const std::string& contenu) {
-    std::ofstream(chemin, std::ios::binary) << contenu;
-  }
-
-  static std::string lire(const char* chemin) {
-    std::ifstream fichier(chemin, std::ios::binary);
-    std::ostringstream contenu;
-    contenu << fichier.rdbuf();
-    return contenu.str();
-  }
-
  private:
-  std::filesystem::path retour_;
-  std::filesystem::path dossier_;
-  std::stringbuf entree_;
-  std::streambuf* tamponStandard_ = nullptr;
+  DossierTemporaire dossier_{"resp"};
 };
 
 // The real file system, except that replacing `cible` fails at the rename.
@@ -126,14 +96,14 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
     EXPECT_EQ(fin(sortie, menuFin.size() + c.fin.size()), menuFin + c.fin) << c.echec;
     const bool articlesSauves = std::string(c.echec) != "donnee/articles.txt";
     const bool clientsSauves = std::string(c.echec) != "donnee/client.txt";
-    EXPECT_EQ(lire("donnee/articles.txt"),
+    EXPECT_EQ(contenuFichier("donnee/articles.txt"),
               std::string(kArticles) + (articlesSauves ? "\t 102\t  1.00\t 1.00\t 1.00\n" : ""))
         << c.echec;
-    EXPECT_EQ(lire("donnee/client.txt"),
+    EXPECT_EQ(contenuFichier("donnee/client.txt"),
               std::string(kClients) + (clientsSauves ? "2 0.00 0\n" : ""))
         << c.echec;
-    ecrire("donnee/articles.txt", kArticles);
-    ecrire("donnee/client.txt", kClients);
+    deposerFichier("donnee/articles.txt", kArticles);
+    deposerFichier("donnee/client.txt", kClients);
   }
 }
 
@@ -146,7 +116,7 @@ TEST_F(SessionResponsable, PasswordChangeThatCannotBeWrittenKeepsTheOldPassword)
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
   const std::string attendu = "\t/!/ Erreur lors du changement de mot de passe. /!/\n";
   EXPECT_EQ(fin(sortie, attendu.size()), attendu);
-  EXPECT_EQ(lire("donnee/mdp.txt"), "erxwltxh 3");
+  EXPECT_EQ(contenuFichier("donnee/mdp.txt"), "erxwltxh 3");
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/tables.hpp"
 #include "app/interface/interface_client.hpp"
+#include "support/outils.hpp"
 
 namespace {
 
@@ -228,17 +227,16 @@ TEST(AjouterArticle, AFullCartIsReportedBeforeAnEmptyCatalogue) {
     s.tCagnotte[0] = 1.5F;
     s.tLogPanier = c.tLogPanier;
 
-    std::stringbuf saisie("20\n1\n");
-    std::streambuf* entreeDuProgramme = std::cin.rdbuf(&saisie);
+    EntreeTapee saisie;
+    saisie.taper("20\n1\n");
     testing::internal::CaptureStdout();
     ajouter_article_au_panier(4, s.catalogue.tRef, s.catalogue.tPoids, s.catalogue.tVol,
                               s.catalogue.tPrixUnitaire, s.tNumClient, s.tCagnotte, c.tLogArticle,
                               s.tLogClient, 100.0F, 100.0F, s.tPanier, s.tQuantite, s.tLogPanier,
                               -1.0F);
     const std::string sortie = testing::internal::GetCapturedStdout();
-    std::cin.rdbuf(entreeDuProgramme);
     EXPECT_EQ(sortie, c.attendu) << c.nom;
-    EXPECT_EQ(saisie.in_avail(), 5) << c.nom;
+    EXPECT_EQ(saisie.enAttente(), 5) << c.nom;
     EXPECT_EQ(s.tLogPanier, c.tLogPanier) << c.nom;
     EXPECT_EQ(s.tCagnotte[0], 1.5F) << c.nom;
   }

@@ -4,13 +4,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/core_logic/fichiers.hpp"
+#include "support/outils.hpp"
 
 namespace {
 
@@ -18,33 +16,19 @@ namespace {
 class DossierDonnees : public testing::Test {
  protected:
   void SetUp() override {
-    retour_ = std::filesystem::current_path();
-    std::string modele = (std::filesystem::temp_directory_path() / "responsable-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(modele.data()), nullptr);
-    dossier_ = modele;
-    std::filesystem::create_directory(dossier_ / "donnee");
-    std::filesystem::current_path(dossier_);
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(retour_);
-    std::filesystem::remove_all(dossier_);
+    ASSERT_TRUE(dossier_.cree());
   }
 
   static void ecrireMdp(const std::string& contenu) {
-    std::ofstream(kFichierMotDePasse, std::ios::binary) << contenu;
+    deposerFichier(kFichierMotDePasse, contenu);
   }
 
   static std::string lireMdp() {
-    std::ifstream fichier(kFichierMotDePasse, std::ios::binary);
-    std::ostringstream contenu;
-    contenu << fichier.rdbuf();
-    return contenu.str();
+    return contenuFichier(kFichierMotDePasse);
   }
 
  private:
-  std::filesystem::path retour_;
-  std::filesystem::path dossier_;
+  DossierTemporaire dossier_{"responsable"};
 };
 
 // The real file system, except that no temporary file can be created.

@@ -1,39 +1,15 @@
 // The customer console's validated readers and the interface choice, on a simulated keyboard.
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "app/core_logic/client.hpp"
 #include "main/boutique.hpp"
+#include "support/outils.hpp"
 
 namespace {
 
-class Clavier : public ::testing::Test {
- protected:
-  void TearDown() override {
-    if (ancien_ != nullptr) {
-      std::cin.rdbuf(ancien_);
-    }
-  }
-
-  void taper(const std::string& texte) {
-    tampon_.str(texte);
-    if (ancien_ == nullptr) {
-      ancien_ = std::cin.rdbuf(&tampon_);
-    }
-  }
-
-  std::string reste() {
-    return {std::istreambuf_iterator<char>(&tampon_), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  std::stringbuf tampon_;
-  std::streambuf* ancien_ = nullptr;
-};
+class Clavier : public EssaiAuClavier {};
 
 std::string repete(const std::string& texte, int fois) {
   std::string tout;

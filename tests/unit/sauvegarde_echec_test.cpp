@@ -4,20 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/interface/interface_resp.hpp"
+#include "support/outils.hpp"
 
 namespace {
 
@@ -86,52 +83,26 @@ const std::map<std::string, std::string> kDepart = {
     {"mdp.txt", "erxwltxh 3"},
 };
 
-class SauvegardeEchouee : public testing::Test {
+class SauvegardeEchouee : public EssaiAuClavier {
  protected:
   void SetUp() override {
-    retour_ = fs::current_path();
-    std::string modele = (fs::temp_directory_path() / "echec-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(modele.data()), nullptr);
-    dossier_ = modele;
-    fs::create_directory(dossier_ / "donnee");
-    fs::current_path(dossier_);
+    ASSERT_TRUE(dossier_.cree());
     remettre();
-  }
-
-  void TearDown() override {
-    std::cin.rdbuf(tamponStandard_);
-    fs::current_path(retour_);
-    fs::remove_all(dossier_);
   }
 
   static void remettre() {
     for (const auto& [fichier, contenu] : kDepart) {
-      std::ofstream(fs::path("donnee") / fichier, std::ios::binary) << contenu;
+      deposerFichier(fs::path("donnee") / fichier, contenu);
     }
   }
 
   // Every file of donnee/ with its bytes.
   static std::map<std::string, std::string> donnees() {
-    std::map<std::string, std::string> fichiers;
-    for (const auto& entree : fs::directory_iterator("donnee")) {
-      std::ifstream fichier(entree.path(), std::ios::binary);
-      std::ostringstream contenu;
-      contenu << fichier.rdbuf();
-      fichiers[entree.path().filename().string()] = contenu.str();
-    }
-    return fichiers;
-  }
-
-  void taper(const std::string& texte) {
-    entree_.str(texte);
-    tamponStandard_ = std::cin.rdbuf(&entree_);
+    return contenuDossier("donnee");
   }
 
  private:
-  fs::path retour_;
-  fs::path dossier_;
-  std::stringbuf entree_;
-  std::streambuf* tamponStandard_ = std::cin.rdbuf();
+  DossierTemporaire dossier_{"echec"};
 };
 
 ColonneEntiers tRef{201, 202};

@@ -4,11 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -16,6 +13,7 @@
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/core_logic/tables.hpp"
+#include "support/outils.hpp"
 
 namespace {
 
@@ -25,26 +23,7 @@ namespace fs = std::filesystem;
 class FichiersTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    ancien_ = fs::current_path();
-    char modele[] = "/tmp/boutique-stockage-XXXXXX";
-    ASSERT_NE(::mkdtemp(modele), nullptr);
-    dossier_ = modele;
-    fs::current_path(dossier_);
-    fs::create_directory("donnee");
-  }
-
-  void TearDown() override {
-    fs::current_path(ancien_);
-    fs::remove_all(dossier_);
-  }
-
-  static void ecrire(const std::string& chemin, const std::string& contenu) {
-    std::ofstream(chemin, std::ios::binary) << contenu;
-  }
-
-  static std::string lire(const std::string& chemin) {
-    std::ifstream fichier(chemin, std::ios::binary);
-    return {std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(dossier_.cree());
   }
 
   // The names of the files in donnee/.
@@ -95,12 +74,11 @@ class FichiersTables : public ::testing::Test {
   std::string erreur;
 
  private:
-  fs::path ancien_;
-  fs::path dossier_;
+  DossierTemporaire dossier_{"boutique-stockage"};
 };
 
 TEST_F(FichiersTables, ClientsAreReadWithAnyWhitespaceBetweenFields) {
-  ecrire("donnee/client.txt", "1 2.345 0\n  2\t3\n1\n-7 -0.5 9\n");
+  deposerFichier("donnee/client.txt", "1 2.345 0\n  2\t3\n1\n-7 -0.5 9\n");
   ASSERT_EQ(chargerClients(), 3);
   EXPECT_EQ(erreur, "");
   EXPECT_EQ(tNumClient[0], 1);
@@ -116,7 +94,7 @@ TEST_F(FichiersTables, ClientsAreReadWithAnyWhitespaceBetweenFields) {
 }
 
 TEST_F(FichiersTables, ArticlesAreReadWithAnyWhitespaceBetweenFields) {
-  ecrire("donnee/articles.txt", "\t 4\t  1.50\t 2.25\t 3.00\n5 0.1\n\n0.2 7\n");
+  deposerFichier("donnee/articles.txt", "\t 4\t  1.50\t 2.25\t 3.00\n5 0.1\n\n0.2 7\n");
   ASSERT_EQ(chargerArticles(), 2);
   EXPECT_EQ(erreur, "");
   EXPECT_EQ(tRef[0], 4);
@@ -145,7 +123,7 @@ TEST_F(FichiersTables, ClientLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
       {"x\n1 2.00 0\n", 0},
   };
   for (const auto& c : cas) {
-    ecrire("donnee/client.txt", c.contenu);
+    deposerFichier("donnee/client.txt", c.contenu);
     EXPECT_EQ(chargerClients(), c.charges) << c.contenu;
     EXPECT_EQ(erreur, "") << c.contenu;
   }
@@ -162,7 +140,7 @@ TEST_F(FichiersTables, ArticleLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
       {"1 1 1 1\n2.5 1 1 1\n", 2},  // 2 then ".5 1 1"; the last "1" lacks its fields
   };
   for (const auto& c : cas) {
-    ecrire("donnee/articles.txt", c.contenu);
+    deposerFichier("donnee/articles.txt", c.contenu);
     EXPECT_EQ(chargerArticles(), c.charges) << c.contenu;
     EXPECT_EQ(erreur, "") << c.contenu;
   }
@@ -185,29 +163,29 @@ std::string articlesNumerotes(int nombre) {
 }
 
 TEST_F(FichiersTables, AClientFileBeyondTheCapacityLoadsTheFirst100) {
-  ecrire("donnee/client.txt", clientsNumerotes(kCapacite));
+  deposerFichier("donnee/client.txt", clientsNumerotes(kCapacite));
   EXPECT_EQ(chargerClients(), kCapacite);
   EXPECT_EQ(erreur, "");
 
-  ecrire("donnee/client.txt", clientsNumerotes(kCapacite + 1));
+  deposerFichier("donnee/client.txt", clientsNumerotes(kCapacite + 1));
   EXPECT_EQ(chargerClients(), kCapacite);
   EXPECT_EQ(erreur, "Tableau plein");
   EXPECT_EQ(tNumClient[kCapacite - 1], kCapacite);
 
   // A 101st record that is incomplete is no record: the table is not said to be full.
-  ecrire("donnee/client.txt", clientsNumerotes(kCapacite) + "101 1.00\n");
+  deposerFichier("donnee/client.txt", clientsNumerotes(kCapacite) + "101 1.00\n");
   EXPECT_EQ(chargerClients(), kCapacite);
   EXPECT_EQ(erreur, "");
 }
 
 TEST_F(FichiersTables, AnArticleFileBeyondTheCapacityLoadsTheFirst100) {
-  ecrire("donnee/articles.txt", articlesNumerotes(kCapacite + 1));
+  deposerFichier("donnee/articles.txt", articlesNumerotes(kCapacite + 1));
   EXPECT_EQ(chargerArticles(), kCapacite);
   EXPECT_EQ(erreur, "Tableau plein");
   EXPECT_EQ(tRef[0], 1);
   EXPECT_EQ(tRef[kCapacite - 1], kCapacite);
 
-  ecrire("donnee/articles.txt", articlesNumerotes(250));
+  deposerFichier("donnee/articles.txt", articlesNumerotes(250));
   EXPECT_EQ(chargerArticles(), kCapacite);
   EXPECT_EQ(erreur, "Tableau plein");  // said once
 }
@@ -230,7 +208,8 @@ TEST_F(FichiersTables, ClientsSavedAreReadBackToTwoDecimals) {
   }
   ASSERT_TRUE(sauverClients(4));
   EXPECT_EQ(erreur, "");
-  EXPECT_EQ(lire("donnee/client.txt"), "3 2.35 0\n1 10.00 1\n7 0.00 0\n12 1234567.00 1\n");
+  EXPECT_EQ(contenuFichier("donnee/client.txt"),
+            "3 2.35 0\n1 10.00 1\n7 0.00 0\n12 1234567.00 1\n");
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 
   tNumClient = {};
@@ -256,7 +235,7 @@ TEST_F(FichiersTables, ArticlesSavedStartWithATabAndAreReadBackToTwoDecimals) {
   tPrix[1] = 2.345F;
   ASSERT_TRUE(sauverArticles(2));
   EXPECT_EQ(erreur, "");
-  EXPECT_EQ(lire("donnee/articles.txt"),
+  EXPECT_EQ(contenuFichier("donnee/articles.txt"),
             "\t 5\t  1.50\t 0.12\t 20.00\n"
             "\t 5\t  0.00\t 100.00\t 2.35\n");
 
@@ -270,17 +249,17 @@ TEST_F(FichiersTables, ArticlesSavedStartWithATabAndAreReadBackToTwoDecimals) {
 }
 
 TEST_F(FichiersTables, SavingAnEmptyTableLeavesAnEmptyFile) {
-  ecrire("donnee/client.txt", "1 2.00 0\n");
-  ecrire("donnee/articles.txt", "1 1 1 1\n");
+  deposerFichier("donnee/client.txt", "1 2.00 0\n");
+  deposerFichier("donnee/articles.txt", "1 1 1 1\n");
   ASSERT_TRUE(sauverClients(0));
   ASSERT_TRUE(sauverArticles(0));
-  EXPECT_EQ(lire("donnee/client.txt"), "");
-  EXPECT_EQ(lire("donnee/articles.txt"), "");
+  EXPECT_EQ(contenuFichier("donnee/client.txt"), "");
+  EXPECT_EQ(contenuFichier("donnee/articles.txt"), "");
   EXPECT_EQ(chargerClients(), 0);
 }
 
 TEST_F(FichiersTables, ASaveKeepsTheTargetsPermissions) {
-  ecrire("donnee/client.txt", "ancien\n");
+  deposerFichier("donnee/client.txt", "ancien\n");
   ::chmod("donnee/client.txt", 0640);
   ASSERT_TRUE(sauverClients(0));
   struct stat etat {};
@@ -375,19 +354,19 @@ TEST_F(FichiersTables, AFailedSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
   }
   for (const auto& c : cas) {
     const int numero = static_cast<int>(c.etape);
-    ecrire("donnee/client.txt", ancienClients);
-    ecrire("donnee/articles.txt", ancienArticles);
+    deposerFichier("donnee/client.txt", ancienClients);
+    deposerFichier("donnee/articles.txt", ancienArticles);
 
     PanneFichiers panneClients(c.etape, c.raison);
     EXPECT_FALSE(sauverClients(3, panneClients.systeme)) << numero;
     EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(c.raison) + "\n") << numero;
     EXPECT_EQ(panneClients.fermetures, c.fermetures) << numero;
-    EXPECT_EQ(lire("donnee/client.txt"), ancienClients) << numero;
+    EXPECT_EQ(contenuFichier("donnee/client.txt"), ancienClients) << numero;
 
     PanneFichiers panneArticles(c.etape, c.raison);
     EXPECT_FALSE(sauverArticles(3, panneArticles.systeme)) << numero;
     EXPECT_EQ(erreur, "\n Problème ouverture ficher\n") << numero;
-    EXPECT_EQ(lire("donnee/articles.txt"), ancienArticles) << numero;
+    EXPECT_EQ(contenuFichier("donnee/articles.txt"), ancienArticles) << numero;
 
     EXPECT_EQ(fichiers(), (std::set<std::string>{"articles.txt", "client.txt"})) << numero;
   }
@@ -406,7 +385,7 @@ TEST_F(FichiersTables, AnInterruptedWriteIsRetried) {
   tNumClient[0] = 1;
   tCagnotte[0] = 2.5F;
   ASSERT_TRUE(sauverClients(1, systeme));
-  EXPECT_EQ(lire("donnee/client.txt"), "1 2.50 0\n");
+  EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 2.50 0\n");
 }
 
 TEST_F(FichiersTables, ASaveWithoutItsFolderFailsWithTheSystemsReason) {
@@ -418,10 +397,10 @@ TEST_F(FichiersTables, ASaveWithoutItsFolderFailsWithTheSystemsReason) {
 
 TEST_F(FichiersTables, ASaveOverADirectoryFailsAndLeavesIt) {
   fs::create_directory("donnee/client.txt");
-  ecrire("donnee/client.txt/dedans", "x");
+  deposerFichier("donnee/client.txt/dedans", "x");
   EXPECT_FALSE(sauverClients(0));
   EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EISDIR) + "\n");
-  EXPECT_EQ(lire("donnee/client.txt/dedans"), "x");
+  EXPECT_EQ(contenuFichier("donnee/client.txt/dedans"), "x");
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 }
 
@@ -443,7 +422,7 @@ TEST(Recherche, LookupsGiveTheFirstMatchWithinTheCount) {
 }
 
 TEST_F(FichiersTables, ARepeatedReferenceInAFileIsFoundAtItsFirstPosition) {
-  ecrire("donnee/articles.txt", "3 1 1 1\n8 1 1 1\n3 2 2 2\n");
+  deposerFichier("donnee/articles.txt", "3 1 1 1\n8 1 1 1\n3 2 2 2\n");
   const int tLogArticle = chargerArticles();
   ASSERT_EQ(tLogArticle, 3);
   EXPECT_EQ(trouver_index_article(3, tRef, tLogArticle), 0);

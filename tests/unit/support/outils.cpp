@@ -1,0 +1,61 @@
+// What the unit tests share (see outils.hpp).
+#include "support/outils.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+DossierTemporaire::DossierTemporaire(const std::string& prefixe)
+    : retour_(std::filesystem::current_path()) {
+  std::string modele = (std::filesystem::temp_directory_path() / (prefixe + "-XXXXXX")).string();
+  if (::mkdtemp(modele.data()) == nullptr) {
+    return;
+  }
+  dossier_ = modele;
+  std::filesystem::create_directory(dossier_ / "donnee");
+  std::filesystem::current_path(dossier_);
+}
+
+DossierTemporaire::~DossierTemporaire() {
+  if (cree()) {
+    std::filesystem::current_path(retour_);
+    std::filesystem::remove_all(dossier_);
+  }
+}
+
+EntreeTapee::EntreeTapee() : ancien_(std::cin.rdbuf(&tampon_)) {}
+
+EntreeTapee::~EntreeTapee() {
+  std::cin.rdbuf(ancien_);
+}
+
+void EntreeTapee::taper(const std::string& texte) {
+  tampon_.str(texte);
+}
+
+std::string EntreeTapee::reste() {
+  return {std::istreambuf_iterator<char>(&tampon_), std::istreambuf_iterator<char>()};
+}
+
+std::streamsize EntreeTapee::enAttente() {
+  return tampon_.in_avail();
+}
+
+void deposerFichier(const std::filesystem::path& chemin, const std::string& contenu) {
+  std::ofstream(chemin, std::ios::binary) << contenu;
+}
+
+std::string contenuFichier(const std::filesystem::path& chemin) {
+  std::ifstream fichier(chemin, std::ios::binary);
+  return {std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>()};
+}
+
+std::map<std::string, std::string> contenuDossier(const std::filesystem::path& dossier) {
+  std::map<std::string, std::string> fichiers;
+  for (const std::filesystem::directory_entry& entree :
+       std::filesystem::directory_iterator(dossier)) {
+    fichiers[entree.path().filename().string()] = contenuFichier(entree.path());
+  }
+  return fichiers;
+}

@@ -1,0 +1,80 @@
+// What the unit tests share: a fresh working directory holding a donnee/ folder, a typed input
+// in place of the keyboard, and whole-file reads and writes for preparing and checking files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ios>
+#include <map>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+// For its lifetime, the working directory is a new folder under the system's temporary folder,
+// named after `prefixe`, holding an empty donnee/. At its end the former working directory is
+// back and the folder is removed with all it holds.
+class DossierTemporaire {
+ public:
+  explicit DossierTemporaire(const std::string& prefixe);
+  ~DossierTemporaire();
+  DossierTemporaire(const DossierTemporaire&) = delete;
+  DossierTemporaire& operator=(const DossierTemporaire&) = delete;
+
+  // False when the folder could not be made; the working directory is then left alone.
+  bool cree() const {
+    return !dossier_.empty();
+  }
+
+ private:
+  std::filesystem::path retour_;
+  std::filesystem::path dossier_;
+};
+
+// For its lifetime, std::cin reads what was typed here (nothing at first); at its end std::cin
+// has back the buffer it had before.
+class EntreeTapee {
+ public:
+  EntreeTapee();
+  ~EntreeTapee();
+  EntreeTapee(const EntreeTapee&) = delete;
+  EntreeTapee& operator=(const EntreeTapee&) = delete;
+
+  // Replaces whatever is still unread by `texte`.
+  void taper(const std::string& texte);
+
+  // What the reads left pending; it is consumed.
+  std::string reste();
+
+  // How many typed bytes are still unread.
+  std::streamsize enAttente();
+
+ private:
+  std::stringbuf tampon_;
+  std::streambuf* ancien_;
+};
+
+// The base of the fixtures whose tests type what the reads take: each suite derives its own.
+class EssaiAuClavier : public ::testing::Test {
+ protected:
+  void taper(const std::string& texte) {
+    entree_.taper(texte);
+  }
+
+  // What the reads left pending.
+  std::string reste() {
+    return entree_.reste();
+  }
+
+ private:
+  EntreeTapee entree_;
+};
+
+// Makes `chemin` hold exactly `contenu`.
+void deposerFichier(const std::filesystem::path& chemin, const std::string& contenu);
+
+// The bytes of `chemin`; empty when it cannot be read.
+std::string contenuFichier(const std::filesystem::path& chemin);
+
+// Every file of `dossier`, by name, with its bytes.
+std::map<std::string, std::string> contenuDossier(const std::filesystem::path& dossier);
