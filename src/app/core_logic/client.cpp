@@ -87,10 +87,8 @@ void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tL
     return;
   }
   const int quantite = tQuantite[ligne];
-  for (int i = ligne; i + 1 < tLogPanier; ++i) {
-    tPanier[i] = tPanier[i + 1];
-    tQuantite[i] = tQuantite[i + 1];
-  }
+  retirerEntree(tPanier, ligne, tLogPanier);
+  retirerEntree(tQuantite, ligne, tLogPanier);
   --tLogPanier;
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
   if (client >= 0) {

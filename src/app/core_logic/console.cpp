@@ -23,7 +23,10 @@ bool estBlanc(int c) {
   return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-[[noreturn]] void quitterSurFinEntree();
+[[noreturn]] void quitterSurFinEntree() {
+  afficherTexte("\n");
+  std::exit(0);
+}
 
 std::streambuf& entree() {
   return *std::cin.rdbuf();
@@ -90,7 +93,7 @@ std::size_t analyserFlottantFini(const char* texte, float& valeur) {
   return pris;
 }
 
-// A number is read from the word ahead: its longest valid prefix is kept, the rest given back.
+// A number is read from the word ahead: what the parser takes is kept, the rest given back.
 template <typename T>
 bool lireNombre(T& valeur, std::size_t (*analyser)(const char*, T&)) {
   sauterBlancs();
@@ -103,11 +106,6 @@ bool lireNombre(T& valeur, std::size_t (*analyser)(const char*, T&)) {
   }
   valeur = lu;
   return true;
-}
-
-void quitterSurFinEntree() {
-  afficherTexte("\n");
-  std::exit(0);
 }
 
 }  // namespace

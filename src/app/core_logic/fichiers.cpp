@@ -97,6 +97,17 @@ bool LecteurChamps::reel(float& valeur) {
   return pris > 0;
 }
 
+bool LecteurChamps::mot(std::string& valeur) {
+  sauterBlancs();
+  const std::size_t debut = position_;
+  while (position_ < texte_.size() &&
+         std::isspace(static_cast<unsigned char>(texte_[position_])) == 0) {
+    ++position_;
+  }
+  valeur.assign(texte_, debut, position_ - debut);
+  return position_ > debut;
+}
+
 const SystemeFichiers& systemeReel() {
   static const SystemeFichiers systeme{creerTemporaireReel, ::write, fermerReel, ::rename,
                                        ::unlink};

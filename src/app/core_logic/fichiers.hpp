@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-// Reads the fields of a data file's text one after the other, as scanf's %d and %f do: each
-// field skips the whitespace before it and takes the longest valid prefix.
+// Reads the fields of a data file's text one after the other, as scanf's %d, %f and %s do: each
+// field skips the whitespace before it, then takes what the conversion takes.
 class LecteurChamps {
  public:
   // REQUIRES: `texte` outlives the reader.
@@ -19,6 +19,8 @@ class LecteurChamps {
   // Each returns false, at the end of the text or on text that is not such a number.
   bool entier(int& valeur);
   bool reel(float& valeur);
+  // A run of non-blank bytes; false at the end of the text.
+  bool mot(std::string& valeur);
 
  private:
   void sauterBlancs();

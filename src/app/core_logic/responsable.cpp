@@ -2,7 +2,6 @@
 // password file.
 #include "app/core_logic/responsable.hpp"
 
-#include <cctype>
 #include <string>
 
 #include "app/core_logic/client.hpp"
@@ -18,29 +17,10 @@ char decalerLettre(char c, char premiere, int decalage) {
   return static_cast<char>(premiere + (c - premiere + decalage) % kLettres);
 }
 
-bool estBlancFichier(char c) {
-  return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-// Reads the stored word (the first run of non-blank bytes) and the shift written after it.
-// Returns false when either is missing.
+// Reads the stored word and the shift written after it ("%s %d"); false when either is missing.
 bool lireMotDePasseStocke(const std::string& texte, std::string& mot, int& decalage) {
-  std::size_t position = 0;
-  while (position < texte.size() && estBlancFichier(texte[position])) {
-    ++position;
-  }
-  const std::size_t debut = position;
-  while (position < texte.size() && !estBlancFichier(texte[position])) {
-    ++position;
-  }
-  if (position == debut) {
-    return false;
-  }
-  mot.assign(texte, debut, position - debut);
-  while (position < texte.size() && estBlancFichier(texte[position])) {
-    ++position;
-  }
-  return analyserEntier(texte.c_str() + position, decalage) > 0;
+  LecteurChamps champs(texte);
+  return champs.mot(mot) && champs.entier(decalage);
 }
 
 }  // namespace
@@ -132,12 +112,10 @@ void supprimerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<fl
   if (index < 0) {
     return;
   }
-  for (int i = index; i + 1 < tLogique; ++i) {
-    tRef[i] = tRef[i + 1];
-    tPoids[i] = tPoids[i + 1];
-    tVol[i] = tVol[i + 1];
-    tPrix[i] = tPrix[i + 1];
-  }
+  retirerEntree(tRef, index, tLogique);
+  retirerEntree(tPoids, index, tLogique);
+  retirerEntree(tVol, index, tLogique);
+  retirerEntree(tPrix, index, tLogique);
   --tLogique;
 }
 

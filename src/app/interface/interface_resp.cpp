@@ -252,11 +252,9 @@ void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, st
     return;
   }
   const int supprime = tNumClient[index];
-  for (int i = index; i + 1 < tLogique; ++i) {
-    tNumClient[i] = tNumClient[i + 1];
-    tCagnotte[i] = tCagnotte[i + 1];
-    tSus[i] = tSus[i + 1];
-  }
+  retirerEntree(tNumClient, index, tLogique);
+  retirerEntree(tCagnotte, index, tLogique);
+  retirerEntree(tSus, index, tLogique);
   --tLogique;
   afficherTexte(formater("Le client %d a été supprimé.\n", supprime));
 }
