@@ -15,59 +15,21 @@ Usage: bench/session_longue.py [--program build/default/boutique] [N ...]
 
 import argparse
 import os
-import random
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
-
-def catalogue():
-    lines = []
-    for i in range(100):
-        ref = 1000 + i
-        lines.append(f"\t {ref}\t  {1 + i % 7:.2f}\t {0.5 + i % 5:.2f}\t {2 + i * 0.37:.2f}\n")
-    return "".join(lines)
-
-
-def session(actions, seed=1):
-    rng = random.Random(seed)
-    typed = ["2", "1", "1", "5000", "800", "900"]  # client 1, budget 5000, volume, load
-    cart = []
-    for _ in range(actions):
-        roll = rng.random()
-        if len(cart) >= 90 or roll < 0.03:
-            typed.append("6")
-            cart.clear()
-        elif roll < 0.45 or not cart:
-            ref = 1000 + rng.randrange(100)
-            typed += ["3", str(ref), str(rng.randrange(1, 6))]
-            cart.append(ref)
-        elif roll < 0.60:
-            typed += ["5", str(rng.choice(cart)), str(rng.randrange(0, 9))]
-        elif roll < 0.75:
-            ref = rng.choice(cart)
-            typed += ["4", str(ref)]
-            cart.remove(ref)
-        elif roll < 0.90:
-            typed.append("1")
-        else:
-            typed.append("2")
-    typed += ["9", "0"]
-    return "\n".join(typed) + "\n"
+sys.dont_write_bytecode = True  # no __pycache__ left in bench/
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from session_generee import ecrire_session  # noqa: E402
 
 
 def run(program, actions):
     with tempfile.TemporaryDirectory(prefix="boutique-bench-") as work:
-        os.mkdir(os.path.join(work, "donnee"))
-        with open(os.path.join(work, "donnee", "articles.txt"), "w") as f:
-            f.write(catalogue())
-        with open(os.path.join(work, "donnee", "client.txt"), "w") as f:
-            f.write("1 0.00 0\n")
-        typed_path = os.path.join(work, "input")
-        with open(typed_path, "w") as f:
-            f.write(session(actions))
+        typed_path = ecrire_session(work, actions)
         typed_lines = sum(1 for _ in open(typed_path))
 
         start = time.monotonic()
@@ -93,7 +55,8 @@ def run(program, actions):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", default="build/default/boutique")
+    parser.add_argument("--program", default=os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "build", "default", "boutique"))
     parser.add_argument("lengths", nargs="*", type=int, default=[2000, 20000])
     args = parser.parse_args()
     for tool in ("strace",):
