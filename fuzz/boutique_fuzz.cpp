@@ -5,16 +5,18 @@
 // is typed). The run takes place in
 // a fresh temporary folder; afterwards each data file must be either exactly as it started or a
 // complete save that loads whole, and no other file may be left in donnee/.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,7 @@
 
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/console.hpp"
+#include "app/core_logic/flux_descripteur.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "main/boutique.hpp"
 
@@ -31,13 +34,29 @@ namespace {
 
 struct FinDeSaisie {};
 
-// Ends the run where the program would end the process, so the next input can be tried.
-class TamponFuzz : public TamponEntree {
+// Ends the run where the program would end the process, so that the next input can be tried.
+[[noreturn]] void finDeSaisie() {
+  throw FinDeSaisie{};
+}
+
+// The typed text, read from the file that holds it.
+class Clavier {
  public:
-  using TamponEntree::TamponEntree;
-  [[noreturn]] void finEntree() override {
-    throw FinDeSaisie{};
+  explicit Clavier(const char* chemin) : descripteur_(::open(chemin, O_RDONLY)) {}
+  ~Clavier() {
+    ::close(descripteur_);
   }
+  Clavier(const Clavier&) = delete;
+  Clavier& operator=(const Clavier&) = delete;
+
+  FluxOctets& flux() {
+    return flux_;
+  }
+
+ private:
+  int descripteur_;
+  std::array<char, 4096> tampon_{};
+  FluxDescripteur flux_{descripteur_, tampon_};
 };
 
 void echouer(const std::string& raison) {
@@ -65,11 +84,11 @@ void ecrire(const fs::path& chemin, std::string_view contenu) {
 }
 
 std::optional<std::string> lire(const fs::path& chemin) {
-  std::string contenu;
-  if (!lireFichier(chemin.string(), contenu)) {
+  std::ifstream fichier(chemin, std::ios::binary);
+  if (!fichier) {
     return std::nullopt;
   }
-  return contenu;
+  return std::string(std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>());
 }
 
 bool articlesComplets(const std::string& contenu) {
@@ -130,18 +149,18 @@ void lancer(const std::vector<std::string_view>& parties) {
   }
   ecrire("clavier", parties.size() == 4 ? parties[3] : std::string_view{});
 
-  std::FILE* clavier = std::fopen("clavier", "r");
   {
-    TamponFuzz tampon(fileno(clavier));
-    std::streambuf* const standard = std::cin.rdbuf(&tampon);
+    Clavier clavier("clavier");
+    FluxOctets* const standard = definirEntree(&clavier.flux());
+    const GestionnaireFinEntree finStandard = definirFinEntree(finDeSaisie);
     try {
       boutique();
     } catch (const FinDeSaisie&) {
     }
-    std::cin.rdbuf(standard);
+    definirFinEntree(finStandard);
+    definirEntree(standard);
   }
-  std::fclose(clavier);
-  std::fflush(stdout);
+  viderSortie();
 
   verifierFichier(noms[0], initiaux[0], articlesComplets);
   verifierFichier(noms[1], initiaux[1], clientsComplets);

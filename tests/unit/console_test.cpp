@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -38,14 +37,15 @@ TEST_F(EntreeSimulee, LireEntierTakesTheLongestPrefixWithinTheRangeOfInt) {
       {"0x10", true, 0, "x10"},
       {"2147483647\n", true, 2147483647, "\n"},
       {"-2147483648\n", true, std::numeric_limits<int>::min(), "\n"},
-      // A failed read consumes nothing and leaves the variable alone.
+      // A failed read leaves the variable alone, and takes what %d takes: never the byte that
+      // ends it, so the rest of the line is still there to be dropped.
       {"abc\n", false, 42, "abc\n"},
-      {"-x", false, 42, "-x"},
-      {"+ 5", false, 42, "+ 5"},
-      {"2147483648\n", false, 42, "2147483648\n"},
-      {"-2147483649", false, 42, "-2147483649"},
-      {"4294967298", false, 42, "4294967298"},  // would wrap to 2
-      {"99999999999999999999999", false, 42, "99999999999999999999999"},
+      {"-x", false, 42, "x"},
+      {"+ 5", false, 42, " 5"},
+      {"2147483648\n", false, 42, "\n"},
+      {"-2147483649", false, 42, ""},
+      {"4294967298 1", false, 42, " 1"},  // would wrap to 2
+      {"99999999999999999999999", false, 42, ""},
   };
   for (const CasEntier& c : cas) {
     taper(c.saisie);
@@ -71,19 +71,21 @@ TEST_F(EntreeSimulee, LireFlottantRefusesNanInfinityAndOverflowLikeAWord) {
       {"1e5kg", true, 1e5F, "kg"},
       {"3.4e38", true, 3.4e38F, ""},
       {"abc", false, 42, "abc"},
-      {".", false, 42, "."},
-      {"nan\n", false, 42, "nan\n"},
-      {"-nan", false, 42, "-nan"},
-      {"NAN(1)", false, 42, "NAN(1)"},
-      {"inf", false, 42, "inf"},
-      {"-infinity", false, 42, "-infinity"},
-      {"1e39", false, 42, "1e39"},
-      {"-1e39 1", false, 42, "-1e39 1"},
+      {".", false, 42, ""},
+      {"nan\n", false, 42, "\n"},
+      {"-nan", false, 42, ""},
+      {"NAN(1)", false, 42, "(1)"},
+      {"inf", false, 42, ""},
+      {"-infinity", false, 42, ""},
+      {"1e39", false, 42, ""},
+      {"-1e39 1", false, 42, " 1"},
+      {"na\n", false, 42, "\n"},  // the newline that ends a word of letters stays
       // Where scanf's %f ends a number: a dangling exponent is taken with it, a bare 0x is not
       // a number, a second point ends it.
       {"2e z", true, 2.0F, " z"},
       {"1e+\n", true, 1.0F, "\n"},
-      {"0x\n", false, 42, "0x\n"},
+      {"0x\n", false, 42, "\n"},
+      {"0x.p1", true, 0.0F, "p1"},
       {"0x1p", true, 1.0F, ""},
       {"0x1.8p1", true, 3.0F, ""},
       {"1.5.3", true, 1.5F, ".3"},
@@ -113,9 +115,9 @@ TEST_F(EntreeSimulee, LireDoubleAcceptsNanAndDoublePrecisionRange) {
   EXPECT_EQ(valeur, 0.01);
   EXPECT_EQ(reste(), "x");
 
-  taper("infinit");  // no prefix of it is scanf's infinity
+  taper("infinit y");  // no prefix of it is scanf's infinity
   EXPECT_FALSE(lireDouble(valeur));
-  EXPECT_EQ(reste(), "infinit");
+  EXPECT_EQ(reste(), " y");
 
   valeur = 42;
   taper("euros");
@@ -124,16 +126,21 @@ TEST_F(EntreeSimulee, LireDoubleAcceptsNanAndDoublePrecisionRange) {
   EXPECT_EQ(reste(), "euros");
 }
 
-TEST_F(EntreeSimulee, LireMotTakesAWholeRunOfNonBlankBytesOfAnyLength) {
+TEST_F(EntreeSimulee, LireMotTakesAWholeRunOfNonBlankBytesAndKeepsOnlyWhatCanMatter) {
   const std::string long_(200000, 'm');
   taper("\n \t" + long_ + "\tsuite\n");
-  EXPECT_EQ(lireMot(), long_);
-  EXPECT_EQ(lireMot(), "suite");
+  EXPECT_EQ(lireMot(20), std::string(21, 'm'));  // enough to tell it is too long
+  EXPECT_EQ(lireMot(20), "suite");
   EXPECT_EQ(reste(), "\n");
 
   taper("é-1;x y");
-  EXPECT_EQ(lireMot(), "é-1;x");
+  EXPECT_EQ(lireMot(20), "é-1;x");
   EXPECT_EQ(reste(), " y");
+
+  taper(std::string(20, 'v') + " " + std::string(21, 'w') + "\n");
+  EXPECT_EQ(lireMot(20), std::string(20, 'v'));
+  EXPECT_EQ(lireMot(20), std::string(21, 'w'));
+  EXPECT_EQ(reste(), "\n");
 }
 
 TEST_F(EntreeSimulee, IgnorerFinDeLigneDropsUpToAndWithTheNewline) {
@@ -222,7 +229,7 @@ TEST_F(FinEntree, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
   EXPECT_EXIT(
       {
         detournerSortie();
-        lireMot();
+        lireMot(20);
         std::_Exit(2);
       },
       ::testing::ExitedWithCode(0), "");
@@ -277,12 +284,6 @@ TEST(Console, FormatMontantNeverWritesNegativeZero) {
   }
 }
 
-TEST(Console, FormaterWritesTextsOfAnyLength) {
-  const std::string long_(100000, 'x');
-  EXPECT_EQ(formater("<%s|%d>", long_.c_str(), -3), "<" + long_ + "|-3>");
-  EXPECT_EQ(formater("%s", ""), "");
-}
-
 TEST(Console, EcrireErreurWritesTheTextAsItStands) {
   ::testing::internal::CaptureStderr();
   ecrireErreur("Tableau plein");
@@ -301,96 +302,11 @@ TEST(Console, SignalerErreurSystemeWritesThePerrorReport) {
 }
 
 TEST(Console, AfficherLigneAddsOneNewlineAndAfficherTexteNone) {
-  ::testing::internal::CaptureStdout();
+  capturerSortie();
   afficherLigne("\t Liste des clients");
   afficherTexte("Vous choisissez: ");
   afficherLigne("");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\t Liste des clients\nVous choisissez: \n");
-}
-
-// A pipe holding everything at once, so that the buffer's first refill ends at a known byte.
-class TamponSurTube : public ::testing::Test {
- protected:
-  static constexpr std::size_t kPremierRemplissage = std::size_t{1} << 16;
-
-  void SetUp() override {
-    int bouts[2];
-    ASSERT_EQ(::pipe(bouts), 0);
-    lecture_ = bouts[0];
-    ecriture_ = bouts[1];
-    ASSERT_GE(::fcntl(ecriture_, F_SETPIPE_SZ, 1 << 20), 1 << 20);
-  }
-
-  void TearDown() override {
-    if (ancien_ != nullptr) {
-      std::cin.rdbuf(ancien_);
-    }
-    delete tampon_;
-    ::close(lecture_);
-    if (ecriture_ >= 0) {
-      ::close(ecriture_);
-    }
-  }
-
-  void taper(const std::string& texte) {
-    ASSERT_EQ(::write(ecriture_, texte.data(), texte.size()), static_cast<ssize_t>(texte.size()));
-    ::close(ecriture_);
-    ecriture_ = -1;
-    tampon_ = new TamponEntree(lecture_);
-    ancien_ = std::cin.rdbuf(tampon_);
-  }
-
-  int lecture_ = -1;
-  int ecriture_ = -1;
-  TamponEntree* tampon_ = nullptr;
-  std::streambuf* ancien_ = nullptr;
-};
-
-TEST_F(TamponSurTube, ANumberAtTheEndOfALineLongerThanTheBufferIsRead) {
-  const std::string blancs(3 * kPremierRemplissage + 5, ' ');
-  taper(blancs + "1234 5\n");
-  int valeur = 0;
-  ASSERT_TRUE(lireEntier(valeur));
-  EXPECT_EQ(valeur, 1234);
-  ASSERT_TRUE(lireEntier(valeur));
-  EXPECT_EQ(valeur, 5);
-}
-
-TEST_F(TamponSurTube, AWordCutByARefillIsGivenBackWhole) {
-  // The word "x12345abc" starts 4 bytes before the end of the first refill.
-  const std::string debut(kPremierRemplissage - 5, 'a');
-  taper(debut + " x12345abc 42\n7");
-  EXPECT_EQ(lireMot(), debut);
-  int valeur = 0;
-  EXPECT_FALSE(lireEntier(valeur));  // the whole word goes back, across the refill
-  EXPECT_EQ(lireMot(), "x12345abc");
-  ASSERT_TRUE(lireEntier(valeur));
-  EXPECT_EQ(valeur, 42);
-  ignorerFinDeLigne();
-  ASSERT_TRUE(lireEntier(valeur));
-  EXPECT_EQ(valeur, 7);
-}
-
-TEST_F(TamponSurTube, TheRestOfANumberCutByARefillStaysPending) {
-  const std::string debut(kPremierRemplissage - 3, 'a');
-  taper(debut + " 98765kg\n");
-  EXPECT_EQ(lireMot(), debut);
-  float valeur = 0;
-  ASSERT_TRUE(lireFlottant(valeur));
-  EXPECT_EQ(valeur, 98765.0F);
-  EXPECT_EQ(lireMot(), "kg");
-}
-
-TEST_F(TamponSurTube, TheEndOfInputIsFinalAndLeavesTheLastLineReadable) {
-  taper("12abc");
-  int valeur = 0;
-  ASSERT_TRUE(lireEntier(valeur));
-  EXPECT_EQ(valeur, 12);
-  EXPECT_EQ(lireMot(), "abc");
-  EXPECT_EQ(std::cin.rdbuf()->sgetc(), std::char_traits<char>::eof());
-  EXPECT_EQ(std::cin.rdbuf()->sgetc(), std::char_traits<char>::eof());
-  // What was read of the last line can still be given back after the end was met.
-  EXPECT_EQ(std::cin.rdbuf()->sungetc(), 'c');
+  EXPECT_EQ(sortieCapturee(), "\t Liste des clients\nVous choisissez: \n");
 }
 
 }  // namespace

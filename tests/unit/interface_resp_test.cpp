@@ -88,10 +88,10 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
   for (const Cas& c : cas) {
     // An article and a client are added, so a done save shows in the files.
     const SystemeFichiers systeme = systemeEchouantPour(c.echec);
-    testing::internal::CaptureStdout();
+    capturerSortie();
     testing::internal::CaptureStderr();
     executer("5\n102\n1\n1\n1\n8\n2\n12\n", [&] { global_resp(systeme); });
-    const std::string sortie = testing::internal::GetCapturedStdout();
+    const std::string sortie = sortieCapturee();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur) << c.echec;
     EXPECT_EQ(fin(sortie, menuFin.size() + c.fin.size()), menuFin + c.fin) << c.echec;
     const bool articlesSauves = std::string(c.echec) != "donnee/articles.txt";
@@ -109,10 +109,10 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
 
 TEST_F(SessionResponsable, PasswordChangeThatCannotBeWrittenKeepsTheOldPassword) {
   const SystemeFichiers systeme = systemeEchouantPour("donnee/mdp.txt");
-  testing::internal::CaptureStdout();
+  capturerSortie();
   testing::internal::CaptureStderr();
   executer("0\nNouveau\nNouveau\n4\n", [&] { affichModifMDP(systeme); });
-  const std::string sortie = testing::internal::GetCapturedStdout();
+  const std::string sortie = sortieCapturee();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
   const std::string attendu = "\t/!/ Erreur lors du changement de mot de passe. /!/\n";
   EXPECT_EQ(fin(sortie, attendu.size()), attendu);

@@ -229,12 +229,12 @@ TEST(AjouterArticle, AFullCartIsReportedBeforeAnEmptyCatalogue) {
 
     EntreeTapee saisie;
     saisie.taper("20\n1\n");
-    testing::internal::CaptureStdout();
+    capturerSortie();
     ajouter_article_au_panier(4, s.catalogue.tRef, s.catalogue.tPoids, s.catalogue.tVol,
                               s.catalogue.tPrixUnitaire, s.tNumClient, s.tCagnotte, c.tLogArticle,
                               s.tLogClient, 100.0F, 100.0F, s.tPanier, s.tQuantite, s.tLogPanier,
                               -1.0F);
-    const std::string sortie = testing::internal::GetCapturedStdout();
+    const std::string sortie = sortieCapturee();
     EXPECT_EQ(sortie, c.attendu) << c.nom;
     EXPECT_EQ(saisie.enAttente(), 5) << c.nom;
     EXPECT_EQ(s.tLogPanier, c.tLogPanier) << c.nom;

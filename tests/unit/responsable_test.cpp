@@ -136,11 +136,11 @@ TEST_F(DossierDonnees, DecodageMdpLeavesTheEntryEnciphered) {
 
 TEST_F(DossierDonnees, DecodageMdpWithoutFileGivesMinusOneSilently) {
   std::string entree = "boutique";
-  testing::internal::CaptureStdout();
+  capturerSortie();
   testing::internal::CaptureStderr();
   EXPECT_EQ(decodageMDP(entree), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(sortieCapturee(), "");
 }
 
 struct CasEnregistrement {

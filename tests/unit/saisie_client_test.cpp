@@ -78,20 +78,19 @@ constexpr const char* kChoix =
 
 TEST_F(Clavier, ChoixInterfaceLeavesTheRestOfTheAcceptedLinePending) {
   taper("1 motdepasse\n");
-  ::testing::internal::CaptureStdout();
+  capturerSortie();
   EXPECT_EQ(choixInterface(), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            std::string(kChoix) + "Vous avez choisi l'interface responsable.\n");
+  EXPECT_EQ(sortieCapturee(), std::string(kChoix) + "Vous avez choisi l'interface responsable.\n");
   EXPECT_EQ(reste(), " motdepasse\n");
 }
 
 TEST_F(Clavier, ChoixInterfaceAsksAgainUntilItGetsOneOrTwo) {
   taper("3\n0 1\nabc\n2147483649\n4294967298\n2x\n");
-  ::testing::internal::CaptureStdout();
+  capturerSortie();
   EXPECT_EQ(choixInterface(), 2);
   const std::string erreur =
       "ERREUR : Veuillez entrer un choix valide (1 ou 2) : Vous choisissez l'interface n°: ";
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(sortieCapturee(),
             std::string(kChoix) + repete(erreur, 5) + "Vous avez choisi l'interface client.\n");
   EXPECT_EQ(reste(), "x\n");
 }

@@ -159,11 +159,11 @@ TEST_F(SauvegardeEchouee, ManagerQuitAnnouncesNoSaveThatFailed) {
   for (const char* cible : {"donnee/articles.txt", "donnee/client.txt"}) {
     for (const Etape etape : kEtapes) {
       taper("12\n");
-      testing::internal::CaptureStdout();
+      capturerSortie();
       testing::internal::CaptureStderr();
       global_resp(systemeEchouant(cible, etape, EIO));
       std::fflush(stdout);
-      const std::string sortie = testing::internal::GetCapturedStdout();
+      const std::string sortie = sortieCapturee();
       const std::string erreur = testing::internal::GetCapturedStderr();
       const bool articlesEchoue = std::string(cible) == "donnee/articles.txt";
       const std::string attendu =

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/core_logic/console.hpp"
+#include "app/core_logic/lecteur_champs.hpp"
+#include "app/core_logic/texte_nombres.hpp"
 
 namespace {
 
@@ -30,12 +32,11 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
 
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                     int tPhysique) {
-  std::string texte;
-  if (!lireFichier(kFichierClients, texte)) {
+  LecteurChamps champs(kFichierClients);
+  if (!champs.ouvert()) {
     signalerErreurSysteme("fopen");
     return -1;
   }
-  LecteurChamps champs(texte);
   int nombre = 0;
   int numero = 0;
   float cagnotte = 0;
@@ -57,13 +58,14 @@ std::string texteClients(std::span<const int> tNumClient, std::span<const float>
                          std::span<const int> tSus, int tLogClient) {
   std::string contenu;
   for (int i = 0; i < tLogClient; ++i) {
-    contenu += formater("%d %s %d\n", tNumClient[i], formatMontant(tCagnotte[i]).c_str(), tSus[i]);
+    composer(contenu, tNumClient[i], " ", Montant{tCagnotte[i]}, " ", tSus[i], "\n");
   }
   return contenu;
 }
 
 bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
                         std::span<const int> tSus, int tLogClient, const SystemeFichiers& systeme) {
+  viderSortie();  // what was shown must not wait on a save that may be killed
   if (!remplacerFichier(kFichierClients, texteClients(tNumClient, tCagnotte, tSus, tLogClient),
                         systeme)) {
     signalerErreurSysteme("fopen");

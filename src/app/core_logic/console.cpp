@@ -1,107 +1,74 @@
-// The console: buffering of standard input, the reads of numbers and words, the end of input,
-// and the writing of texts to standard output and standard error.
+// The console: the reads of numbers and words, the end of input, and the writing of texts to
+// standard output and standard error.
 #include "app/core_logic/console.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
+#include <array>
 #include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+
+#include "app/core_logic/flux_descripteur.hpp"
 
 namespace {
 
-constexpr std::size_t kTailleInitiale = std::size_t{1} << 16;
+constexpr std::size_t kTailleEntree = std::size_t{1} << 16;
+constexpr std::size_t kTailleSortie = std::size_t{1} << 16;
 
-bool estBlanc(int c) {
-  return std::isspace(static_cast<unsigned char>(c)) != 0;
+// Writes all of it to the descriptor, waiting while a non-blocking one is full. What cannot be
+// written (a closed pipe whose signal is ignored, a full disk) is dropped, as the C library
+// drops it: the dialogue goes on.
+void ecrireTout(int descripteur, const char* octets, std::size_t taille) {
+  while (taille > 0) {
+    const ssize_t ecrits = ::write(descripteur, octets, taille);
+    if (ecrits > 0) {
+      octets += ecrits;
+      taille -= static_cast<std::size_t>(ecrits);
+    } else if (ecrits < 0 && errno == EINTR) {
+      continue;
+    } else if (ecrits < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd attente{descripteur, POLLOUT, 0};
+      ::poll(&attente, 1, -1);
+    } else {
+      return;
+    }
+  }
 }
 
-[[noreturn]] void quitterSurFinEntree() {
+// The state of the process's standard streams, as the C library keeps its own: the buffer of
+// standard output, standard input's stream, and what the end of input does.
+struct EtatConsole {
+  std::array<char, kTailleSortie> sortie;
+  std::size_t tailleSortie = 0;
+  std::array<char, kTailleEntree> tamponEntree;
+  FluxDescripteur entreeStandard{STDIN_FILENO, tamponEntree, viderSortie};
+  FluxOctets* entree = &entreeStandard;
+  GestionnaireFinEntree finEntree = nullptr;  // nullptr: the program's own
+};
+
+EtatConsole console;
+
+[[noreturn]] void finEntreeDuProgramme() {
   afficherTexte("\n");
+  terminerConsole();
   std::exit(0);
 }
 
-std::streambuf& entree() {
-  return *std::cin.rdbuf();
-}
-
-// Skips whitespace, newlines included; ends the program when the input ends first.
-void sauterBlancs() {
-  std::streambuf& flux = entree();
-  for (;;) {
-    const int c = flux.sgetc();
-    if (c == std::char_traits<char>::eof()) {
-      terminerSurFinEntree();
-    }
-    if (!estBlanc(c)) {
-      return;
-    }
-    flux.sbumpc();
+// Skips whitespace, newlines included; at the end of input, runs the end-of-input handler.
+void sauterBlancsOuTerminer() {
+  if (!sauterBlancs(*console.entree)) {
+    terminerSurFinEntree();
   }
 }
 
-// Takes the run of non-blank bytes that starts here.
-std::string prendreMot() {
-  std::streambuf& flux = entree();
-  std::string mot;
-  for (int c = flux.sgetc(); c != std::char_traits<char>::eof() && !estBlanc(c); c = flux.sgetc()) {
-    mot.push_back(static_cast<char>(c));
-    flux.sbumpc();
-  }
-  return mot;
-}
-
-// Gives back the last bytes taken; the buffer keeps the whole current line for this.
-void rendre(std::size_t nombre) {
-  for (; nombre > 0; --nombre) {
-    entree().sungetc();
-  }
-}
-
-// The C library's own %f and %lf conversions decide where a decimal number ends, so that a
-// dangling exponent ("2e") or a bare "0x" is taken exactly as scanf takes it.
 template <typename T>
-std::size_t analyserDecimal(const char* texte, T& valeur, const char* conversion) {
-  if (estBlanc(texte[0])) {
-    return 0;  // sscanf would skip it
-  }
+bool lireNombre(T& valeur, Conversion (*convertir)(FluxOctets&, T&)) {
+  sauterBlancsOuTerminer();
   T lu{};
-  int pris = 0;
-  if (std::sscanf(texte, conversion, &lu, &pris) != 1) {
-    return 0;
-  }
-  valeur = lu;
-  return static_cast<std::size_t>(pris);
-}
-
-// A nan, an infinity or a value beyond the range of float is no number for the console's
-// single-precision reads, exactly as a word of letters: the read fails and consumes nothing.
-std::size_t analyserFlottantFini(const char* texte, float& valeur) {
-  float lu = 0;
-  const std::size_t pris = analyserFlottant(texte, lu);
-  if (pris == 0 || !std::isfinite(lu)) {
-    return 0;
-  }
-  valeur = lu;
-  return pris;
-}
-
-// A number is read from the word ahead: what the parser takes is kept, the rest given back.
-template <typename T>
-bool lireNombre(T& valeur, std::size_t (*analyser)(const char*, T&)) {
-  sauterBlancs();
-  const std::string mot = prendreMot();
-  T lu{};
-  const std::size_t pris = analyser(mot.c_str(), lu);
-  rendre(mot.size() - pris);
-  if (pris == 0) {
+  if (convertir(*console.entree, lu) != Conversion::reussie) {
     return false;
   }
   valeur = lu;
@@ -110,140 +77,102 @@ bool lireNombre(T& valeur, std::size_t (*analyser)(const char*, T&)) {
 
 }  // namespace
 
-TamponEntree::TamponEntree(int descripteur) : descripteur_(descripteur), tampon_(kTailleInitiale) {
-  setg(tampon_.data(), tampon_.data(), tampon_.data());
-}
-
-void TamponEntree::finEntree() {
-  quitterSurFinEntree();
-}
-
-TamponEntree::int_type TamponEntree::underflow() {
-  if (gptr() < egptr()) {
-    return traits_type::to_int_type(*gptr());
-  }
-  if (finAtteinte_) {
-    return traits_type::eof();
-  }
-  // The current line moves to the front, so that everything read of it can still be given back.
-  char* debutLigne = gptr();
-  while (debutLigne > eback() && debutLigne[-1] != '\n') {
-    --debutLigne;
-  }
-  const std::size_t garde = static_cast<std::size_t>(gptr() - debutLigne);
-  std::memmove(tampon_.data(), debutLigne, garde);
-  if (garde > tampon_.size() / 2) {
-    tampon_.resize(tampon_.size() * 2);
-  }
-
-  std::fflush(stdout);  // the read below may wait for the user: the prompt must be on screen
-  ssize_t lus = 0;
-  do {
-    lus = ::read(descripteur_, tampon_.data() + garde, tampon_.size() - garde);
-  } while (lus < 0 && errno == EINTR);
-
-  char* base = tampon_.data();
-  if (lus <= 0) {
-    finAtteinte_ = true;
-    setg(base, base + garde, base + garde);
-    return traits_type::eof();
-  }
-  setg(base, base + garde, base + garde + lus);
-  return traits_type::to_int_type(*gptr());
-}
-
-std::size_t analyserEntier(const char* texte, int& valeur) {
-  const bool signe = texte[0] == '+' || texte[0] == '-';
-  if (std::isdigit(static_cast<unsigned char>(texte[signe ? 1 : 0])) == 0) {
-    return 0;
-  }
-  errno = 0;
-  char* fin = nullptr;
-  const long lu = std::strtol(texte, &fin, 10);
-  if (errno == ERANGE || lu < INT_MIN || lu > INT_MAX) {
-    return 0;
-  }
-  valeur = static_cast<int>(lu);
-  return static_cast<std::size_t>(fin - texte);
-}
-
-std::size_t analyserFlottant(const char* texte, float& valeur) {
-  return analyserDecimal(texte, valeur, "%f%n");
-}
-
-std::size_t analyserDouble(const char* texte, double& valeur) {
-  return analyserDecimal(texte, valeur, "%lf%n");
-}
-
 bool lireEntier(int& valeur) {
-  return lireNombre(valeur, analyserEntier);
+  return lireNombre(valeur, convertirEntier);
 }
 
 bool lireFlottant(float& valeur) {
-  return lireNombre(valeur, analyserFlottantFini);
+  float lu = 0;
+  // A nan, an infinity or a value beyond the range of float is no number here, as a word is not.
+  if (!lireNombre(lu, convertirFlottant) || !std::isfinite(lu)) {
+    return false;
+  }
+  valeur = lu;
+  return true;
 }
 
 bool lireDouble(double& valeur) {
-  return lireNombre(valeur, analyserDouble);
+  return lireNombre(valeur, convertirDouble);
 }
 
-std::string lireMot() {
-  sauterBlancs();
-  return prendreMot();
+std::string lireMot(std::size_t tailleMax) {
+  sauterBlancsOuTerminer();
+  std::string mot;
+  convertirMot(*console.entree, mot, tailleMax + 1);
+  passerMot(*console.entree);  // what is past the bound can no longer matter
+  return mot;
 }
 
 void ignorerFinDeLigne() {
-  std::streambuf& flux = entree();
-  for (int c = flux.sbumpc(); c != std::char_traits<char>::eof(); c = flux.sbumpc()) {
+  FluxOctets& flux = *console.entree;
+  for (int c = flux.regarder(); c >= 0; c = flux.regarder()) {
+    flux.prendre();
     if (c == '\n') {
       return;
     }
   }
 }
 
-void terminerSurFinEntree() {
-  if (auto* tampon = dynamic_cast<TamponEntree*>(std::cin.rdbuf())) {
-    tampon->finEntree();
-  }
-  quitterSurFinEntree();
+GestionnaireFinEntree definirFinEntree(GestionnaireFinEntree gestionnaire) {
+  const GestionnaireFinEntree ancien = console.finEntree;
+  console.finEntree = gestionnaire;
+  return ancien;
 }
 
-void afficherLigne(std::string_view texte) {
-  afficherTexte(texte);
-  std::fputc('\n', stdout);
+void terminerSurFinEntree() {
+  if (console.finEntree != nullptr) {
+    console.finEntree();
+  }
+  finEntreeDuProgramme();  // a handler that returns still ends the read
+}
+
+FluxOctets* definirEntree(FluxOctets* flux) {
+  FluxOctets* const ancien = console.entree == &console.entreeStandard ? nullptr : console.entree;
+  console.entree = flux != nullptr ? flux : &console.entreeStandard;
+  return ancien;
+}
+
+void SortieConsole::append(const char* octets, std::size_t taille) {
+  if (console.tailleSortie + taille > console.sortie.size()) {
+    viderSortie();
+    if (taille > console.sortie.size()) {
+      ecrireTout(STDOUT_FILENO, octets, taille);
+      return;
+    }
+  }
+  std::memcpy(console.sortie.data() + console.tailleSortie, octets, taille);
+  console.tailleSortie += taille;
 }
 
 void afficherTexte(std::string_view texte) {
-  std::fwrite(texte.data(), 1, texte.size(), stdout);
+  SortieConsole{}.append(texte.data(), texte.size());
+}
+
+void afficherLigne(std::string_view texte) {
+  SortieConsole sortie;
+  sortie.append(texte.data(), texte.size());
+  sortie.append("\n", 1);
+}
+
+void viderSortie() {
+  const std::size_t taille = console.tailleSortie;
+  console.tailleSortie = 0;
+  ecrireTout(STDOUT_FILENO, console.sortie.data(), taille);
 }
 
 void ecrireErreur(std::string_view texte) {
-  std::fflush(stdout);
-  std::fwrite(texte.data(), 1, texte.size(), stderr);
+  viderSortie();
+  ecrireTout(STDERR_FILENO, texte.data(), texte.size());
 }
 
 void signalerErreurSysteme(const char* appel) {
   const int raison = errno;
-  ecrireErreur(formater("%s: %s\n", appel, std::strerror(raison)));
+  std::string rapport = appel;
+  composer(rapport, ": ", std::strerror(raison), "\n");
+  ecrireErreur(rapport);
 }
 
-std::string formater(const char* format, ...) {
-  std::va_list arguments;
-  va_start(arguments, format);
-  std::va_list pourMesurer;
-  va_copy(pourMesurer, arguments);
-  const int longueur = std::vsnprintf(nullptr, 0, format, pourMesurer);
-  va_end(pourMesurer);
-  std::string texte(static_cast<std::size_t>(std::max(longueur, 0)), '\0');
-  std::vsnprintf(texte.data(), texte.size() + 1, format, arguments);
-  va_end(arguments);
-  return texte;
-}
-
-std::string formatMontant(double valeur) {
-  std::string texte = formater("%.2f", valeur);
-  if (texte == "-0.00") {
-    return "0.00";
-  }
-  return texte;
+void terminerConsole() {
+  viderSortie();
+  console.entreeStandard.rendreAvance();
 }

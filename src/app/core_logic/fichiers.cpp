@@ -1,16 +1,13 @@
-// Whole-file reading, and replacement of a data file through a temporary file and a rename.
+// Replacement of a data file through a temporary file and a rename.
 #include "app/core_logic/fichiers.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-
-#include "app/core_logic/console.hpp"
 
 namespace {
 
@@ -74,40 +71,6 @@ bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_vie
 
 }  // namespace
 
-LecteurChamps::LecteurChamps(const std::string& texte) : texte_(texte) {}
-
-void LecteurChamps::sauterBlancs() {
-  while (position_ < texte_.size() &&
-         std::isspace(static_cast<unsigned char>(texte_[position_])) != 0) {
-    ++position_;
-  }
-}
-
-bool LecteurChamps::entier(int& valeur) {
-  sauterBlancs();
-  const std::size_t pris = analyserEntier(texte_.c_str() + position_, valeur);
-  position_ += pris;
-  return pris > 0;
-}
-
-bool LecteurChamps::reel(float& valeur) {
-  sauterBlancs();
-  const std::size_t pris = analyserFlottant(texte_.c_str() + position_, valeur);
-  position_ += pris;
-  return pris > 0;
-}
-
-bool LecteurChamps::mot(std::string& valeur) {
-  sauterBlancs();
-  const std::size_t debut = position_;
-  while (position_ < texte_.size() &&
-         std::isspace(static_cast<unsigned char>(texte_[position_])) == 0) {
-    ++position_;
-  }
-  valeur.assign(texte_, debut, position_ - debut);
-  return position_ > debut;
-}
-
 const SystemeFichiers& systemeReel() {
   static const SystemeFichiers systeme{creerTemporaireReel, ::write, fermerReel, ::rename,
                                        ::unlink};
@@ -137,19 +100,4 @@ bool remplacerFichier(const std::string& chemin, std::string_view contenu,
   systeme.supprimer(temporaire.c_str());
   errno = raison;
   return false;
-}
-
-bool lireFichier(const std::string& chemin, std::string& contenu) {
-  std::FILE* fichier = std::fopen(chemin.c_str(), "r");
-  if (fichier == nullptr) {
-    return false;
-  }
-  contenu.clear();
-  char morceau[4096];
-  std::size_t lus = 0;
-  while ((lus = std::fread(morceau, 1, sizeof morceau, fichier)) > 0) {
-    contenu.append(morceau, lus);
-  }
-  std::fclose(fichier);
-  return true;
 }

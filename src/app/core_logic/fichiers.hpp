@@ -1,5 +1,5 @@
-// Whole-file access for the data files: reading a file in one go, and replacing one so that it
-// is always either its old self or its complete new content, never a part of it.
+// Replacing a data file so that it is always either its old self or its complete new content,
+// never a part of it.
 #pragma once
 
 #include <sys/types.h>
@@ -8,26 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-
-// Reads the fields of a data file's text one after the other, as scanf's %d, %f and %s do: each
-// field skips the whitespace before it, then takes what the conversion takes.
-class LecteurChamps {
- public:
-  // REQUIRES: `texte` outlives the reader.
-  explicit LecteurChamps(const std::string& texte);
-
-  // Each returns false, at the end of the text or on text that is not such a number.
-  bool entier(int& valeur);
-  bool reel(float& valeur);
-  // A run of non-blank bytes; false at the end of the text.
-  bool mot(std::string& valeur);
-
- private:
-  void sauterBlancs();
-
-  const std::string& texte_;
-  std::size_t position_ = 0;
-};
 
 // The system calls a replacement goes through. Tests substitute one that fails at a chosen step;
 // each member reports failure as the system does: -1 with errno set.
@@ -51,6 +31,3 @@ const SystemeFichiers& systemeReel();
 // reason of the failing step; the target is then as it was and no temporary file remains.
 bool remplacerFichier(const std::string& chemin, std::string_view contenu,
                       const SystemeFichiers& systeme = systemeReel());
-
-// Reads the whole file into `contenu`. On failure returns false with errno set by the open.
-bool lireFichier(const std::string& chemin, std::string& contenu);

@@ -6,6 +6,8 @@
 
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/console.hpp"
+#include "app/core_logic/lecteur_champs.hpp"
+#include "app/core_logic/texte_nombres.hpp"
 #include "app/interface/interface_resp.hpp"
 
 namespace {
@@ -17,22 +19,15 @@ char decalerLettre(char c, char premiere, int decalage) {
   return static_cast<char>(premiere + (c - premiere + decalage) % kLettres);
 }
 
-// Reads the stored word and the shift written after it ("%s %d"); false when either is missing.
-bool lireMotDePasseStocke(const std::string& texte, std::string& mot, int& decalage) {
-  LecteurChamps champs(texte);
-  return champs.mot(mot) && champs.entier(decalage);
-}
-
 }  // namespace
 
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique) {
-  std::string texte;
-  if (!lireFichier(kFichierArticles, texte)) {
+  LecteurChamps champs(kFichierArticles);
+  if (!champs.ouvert()) {
     signalerErreurSysteme("fopen");
     return -1;
   }
-  LecteurChamps champs(texte);
   int nombre = 0;
   int reference = 0;
   float poids = 0;
@@ -57,8 +52,8 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
                           std::span<const float> tVol, std::span<const float> tPrix, int tLogique) {
   std::string contenu;
   for (int i = 0; i < tLogique; ++i) {
-    contenu += formater("\t %d\t  %s\t %s\t %s\n", tRef[i], formatMontant(tPoids[i]).c_str(),
-                        formatMontant(tVol[i]).c_str(), formatMontant(tPrix[i]).c_str());
+    composer(contenu, "\t ", tRef[i], "\t  ", Montant{tPoids[i]}, "\t ", Montant{tVol[i]}, "\t ",
+             Montant{tPrix[i]}, "\n");
   }
   return contenu;
 }
@@ -66,6 +61,7 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
                        const SystemeFichiers& systeme) {
+  viderSortie();  // what was shown must not wait on a save that may be killed
   if (!remplacerFichier(kFichierArticles, texteArticles(tRef, tPoids, tVol, tPrix, tLogique),
                         systeme)) {
     ecrireErreur("\n Problème ouverture ficher\n");
@@ -170,14 +166,16 @@ void dechiffrerCesar(std::string& texte, int decalage) {
 }
 
 int decodageMDP(std::string& mdpEnter) {
-  std::string texte;
-  if (!lireFichier(kFichierMotDePasse, texte)) {
+  LecteurChamps champs(kFichierMotDePasse);
+  if (!champs.ouvert()) {
     return -1;
   }
+  // A stored word longer than a password matches no entry: what follows it is not read, so a
+  // file that never ends is no trouble. A file without its word and its shift is damaged.
   std::string motStocke;
   int decalage = 0;
-  // A file without its word and its shift is damaged: nothing in it can be trusted.
-  if (!lireMotDePasseStocke(texte, motStocke, decalage)) {
+  if (!champs.mot(motStocke, kLongueurMaxMotDePasse + 1) ||
+      motStocke.size() > kLongueurMaxMotDePasse || !champs.entier(decalage)) {
     return -2;
   }
   dechiffrerCesar(mdpEnter, decalage);
@@ -199,11 +197,13 @@ int verifModifMDP(std::string& mdp, const std::string& confirmMDP, int decalage,
 int enregistrerMotDePasse(std::string& mdp, int decalage, const SystemeFichiers& systeme) {
   std::string chiffre = mdp;
   chiffrementCesar(chiffre, decalage);
+  composer(chiffre, " ", decalage);
+  viderSortie();  // what was shown must not wait on a save that may be killed
   // Replaced whole: a half-written password file would lock the manager out.
-  if (!remplacerFichier(kFichierMotDePasse, chiffre + " " + std::to_string(decalage), systeme)) {
+  if (!remplacerFichier(kFichierMotDePasse, chiffre, systeme)) {
     ecrireErreur("Erreur lors de l'ouverture du fichier.\n");
     return -1;
   }
-  mdp = chiffre;
+  chiffrementCesar(mdp, decalage);
   return 0;
 }

@@ -13,11 +13,17 @@
 
 namespace {
 
-// The budget is kept in double precision and handed on in single precision; one beyond the
-// range of float becomes infinite (no total exceeds it) rather than an undefined conversion.
+// The budget is kept in double precision and handed on in single precision, rounded as the IEEE
+// conversion rounds: only a value at or past the midpoint between the largest float and 2^128
+// becomes infinite (no total exceeds it), so 3.4028235e38 stays the largest float.
 float enSimplePrecision(double budget) {
-  if (budget > std::numeric_limits<float>::max()) {
+  constexpr double kPlusGrandFlottant = std::numeric_limits<float>::max();
+  constexpr double kSeuilInfini = 0x1.ffffffp127;  // halfway from the largest float to 2^128
+  if (budget >= kSeuilInfini) {
     return std::numeric_limits<float>::infinity();
+  }
+  if (budget > kPlusGrandFlottant) {
+    return std::numeric_limits<float>::max();
   }
   return static_cast<float>(budget);
 }
@@ -54,18 +60,16 @@ float prixUnitaireDe(int reference, std::span<const int> tRef, std::span<const f
 void afficherContenuPanier(std::span<const int> tPanier, int tLogPanier) {
   std::string contenu = "Contenu du panier : ";
   for (int i = 0; i < tLogPanier; ++i) {
-    contenu += formater("%d ", tPanier[i]);
+    composer(contenu, tPanier[i], " ");
   }
   afficherLigne(contenu);
 }
 
 std::string avertissementBudget(float montantTotal, float budget) {
-  return formater("Dépassement du budget autorisé de %s euros.\n",
-                  formatMontant(montantTotal - budget).c_str());
-}
-
-void afficherMontant(const char* format, float montant) {
-  afficherTexte(formater(format, formatMontant(montant).c_str()));
+  std::string avertissement;
+  composer(avertissement, "Dépassement du budget autorisé de ", Montant{montantTotal - budget},
+           " euros.\n");
+  return avertissement;
 }
 
 // Asks whether the customer wants to pay from the kitty; true on yes.
@@ -85,7 +89,7 @@ float lireMontantDeduction() {
 void deduireEtAfficherReste(int numClient, float montant, std::span<const int> tNumClient,
                             std::span<float> tCagnotte, int tLogClient, int client) {
   deduire_cagnotte(numClient, montant, tNumClient, tCagnotte, tLogClient);
-  afficherMontant("Il vous reste %s euros dans votre cagnotte.\n", tCagnotte[client]);
+  afficher("Il vous reste ", Montant{tCagnotte[client]}, " euros dans votre cagnotte.\n");
 }
 
 // The kitty and the budget cover the total: the customer may deduct at least the excess.
@@ -96,7 +100,7 @@ void couvrirParCagnotte(float montantTotal, float budget, const std::string& ave
   afficherLigne(
       "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
       "payer.");
-  afficherMontant("Montant de votre cagnotte %s\n", tCagnotte[client]);
+  afficher("Montant de votre cagnotte ", Montant{tCagnotte[client]}, "\n");
   if (!veutDeduire()) {
     return;
   }
@@ -104,7 +108,7 @@ void couvrirParCagnotte(float montantTotal, float budget, const std::string& ave
   while (montantTotal - budget > montantDeduction) {
     afficherLigne(
         "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant dû.");
-    afficherMontant("Montant minimum à déduire pour payer : %s\n", montantTotal - budget);
+    afficher("Montant minimum à déduire pour payer : ", Montant{montantTotal - budget}, "\n");
     montantDeduction = lireMontantDeduction();
   }
   deduireEtAfficherReste(numClient, montantDeduction, tNumClient, tCagnotte, tLogClient, client);
@@ -277,23 +281,21 @@ void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::spa
     const float volume = article < 0 ? 0.0F : tVol[article];
     const float prix = article < 0 ? 0.0F : tPrixUnitaire[article];
     const auto quantite = static_cast<float>(tQuantite[i]);
-    afficherTexte(formater("%d\t %d\t %s\t %s\t %s\t %s\t %s\t %s\n", tPanier[i], tQuantite[i],
-                           formatMontant(poids).c_str(), formatMontant(volume).c_str(),
-                           formatMontant(prix).c_str(), formatMontant(quantite * poids).c_str(),
-                           formatMontant(quantite * volume).c_str(),
-                           formatMontant(quantite * prix).c_str()));
+    afficher(tPanier[i], "\t ", tQuantite[i], "\t ", Montant{poids}, "\t ", Montant{volume}, "\t ",
+             Montant{prix}, "\t ", Montant{quantite * poids}, "\t ", Montant{quantite * volume},
+             "\t ", Montant{quantite * prix}, "\n");
 
     // The limits are tested after every line, so each line past a limit adds its own warning.
     poidsTotal += quantite * poids;
     volumeTotal += quantite * volume;
     montantTotal += quantite * prix;
     if (poidsTotal > chargeMaximale) {
-      attentionDepassement += formater("Dépassement de la charge autorisée de %s kg.\n",
-                                       formatMontant(poidsTotal - chargeMaximale).c_str());
+      composer(attentionDepassement, "Dépassement de la charge autorisée de ",
+               Montant{poidsTotal - chargeMaximale}, " kg.\n");
     }
     if (volumeTotal > volumeCoffre) {
-      attentionDepassement += formater("Dépassement du volume autorisé de %s litres.\n",
-                                       formatMontant(volumeTotal - volumeCoffre).c_str());
+      composer(attentionDepassement, "Dépassement du volume autorisé de ",
+               Montant{volumeTotal - volumeCoffre}, " litres.\n");
     }
     if (budget > 0 && montantTotal > budget) {
       attentionDepassement += avertissementBudget(montantTotal, budget);
@@ -301,10 +303,10 @@ void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::spa
   }
 
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
-  afficherMontant("Prix total à payer: %s euros\n", montantTotal);
-  afficherMontant("Cagnotte totale : %s euros\n", client < 0 ? 0.0F : tCagnotte[client]);
-  afficherMontant("Volume utilise : %s litres\n", volumeTotal);
-  afficherMontant("Charge Actuelle: %s kg\n", poidsTotal);
+  afficher("Prix total à payer: ", Montant{montantTotal}, " euros\n");
+  afficher("Cagnotte totale : ", Montant{client < 0 ? 0.0F : tCagnotte[client]}, " euros\n");
+  afficher("Volume utilise : ", Montant{volumeTotal}, " litres\n");
+  afficher("Charge Actuelle: ", Montant{poidsTotal}, " kg\n");
   if (!attentionDepassement.empty()) {
     afficherTexte("Attention : " + attentionDepassement);
   }
@@ -326,9 +328,9 @@ void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span
   }
 
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
-  afficherMontant("Prix total à payer: %s euros\n", montantTotal);
+  afficher("Prix total à payer: ", Montant{montantTotal}, " euros\n");
   if (budget > 0) {
-    afficherMontant("Budget : %s euros\n", budget);
+    afficher("Budget : ", Montant{budget}, " euros\n");
   }
   if (client < 0) {
     return;  // the session only runs for a client of the table
@@ -338,7 +340,7 @@ void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span
     return;
   }
   if (tSus[client] == 0) {
-    afficherMontant("Cagnotte totale : %s euros\n", tCagnotte[client]);
+    afficher("Cagnotte totale : ", Montant{tCagnotte[client]}, " euros\n");
   }
 
   const bool budgetDepasse = budget > 0 && montantTotal > budget;
@@ -347,7 +349,7 @@ void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span
     afficherLigne(
         "Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
         "pour la déduire et payer");
-    afficherMontant("Montant de votre cagnotte %s\n", tCagnotte[client]);
+    afficher("Montant de votre cagnotte ", Montant{tCagnotte[client]}, "\n");
   }
   if (budgetDepasse && tCagnotte[client] + budget > montantTotal) {
     couvrirParCagnotte(montantTotal, budget, attentionDepassement, numClient, tNumClient, tCagnotte,

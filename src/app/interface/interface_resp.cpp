@@ -52,7 +52,7 @@ void afficherBandeau(std::string_view bordure, std::string_view message) {
 }
 
 void afficherClientNonTrouve(int numero) {
-  afficherTexte(formater("\t Le client %d n'a pas été trouvé. \n", numero));
+  afficher("\t Le client ", numero, " n'a pas été trouvé. \n");
 }
 
 }  // namespace
@@ -76,8 +76,8 @@ void affichArticles(std::span<const int> tRef, std::span<const float> tPoids,
   afficherLigne("\t Liste des articles\n");
   afficherLigne("\t Ref\t Poids\t Volume\t Prix");
   for (int i = 0; i < tLogique; ++i) {
-    afficherTexte(formater("\t %d\t  %s\t  %s\t  %s\n\n", tRef[i], formatMontant(tPoids[i]).c_str(),
-                           formatMontant(tVol[i]).c_str(), formatMontant(tPrix[i]).c_str()));
+    afficher("\t ", tRef[i], "\t  ", Montant{tPoids[i]}, "\t  ", Montant{tVol[i]}, "\t  ",
+             Montant{tPrix[i]}, "\n\n");
   }
 }
 
@@ -86,8 +86,7 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
   afficherLigne("\t Liste des clients");
   afficherLigne("\t NumClient\t Cagnotte\t Etat");
   for (int i = 0; i < tLogique; ++i) {
-    afficherTexte(formater("\t %d\t\t %s\t\t %d\n\n", tNumClient[i],
-                           formatMontant(tCagnotte[i]).c_str(), tSus[i]));
+    afficher("\t ", tNumClient[i], "\t\t ", Montant{tCagnotte[i]}, "\t\t ", tSus[i], "\n\n");
   }
   afficherLigne("\t Fin de la liste !");
 }
@@ -95,7 +94,7 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
 int affichageConnexion() {
   afficherTexte("Entrer le mot de passe responsable : ");
   // Read whole: an entry longer than a password can be never matches.
-  std::string mdpEnter = lireMot();
+  std::string mdpEnter = lireMot(kLongueurMaxMotDePasse);
   switch (decodageMDP(mdpEnter)) {
     case 0:
       afficherBandeau("+--------------------------------------------+",
@@ -148,9 +147,8 @@ void affichUnArticle(std::span<const int> tRef, std::span<const float> tPoids,
     return;
   }
   afficherLigne("\t Ref\t Poids\t Volume\t Prix");
-  afficherTexte(formater("\t %d\t %s\t %s\t  %s\n\n", tRef[index],
-                         formatMontant(tPoids[index]).c_str(), formatMontant(tVol[index]).c_str(),
-                         formatMontant(tPrix[index]).c_str()));
+  afficher("\t ", tRef[index], "\t ", Montant{tPoids[index]}, "\t ", Montant{tVol[index]}, "\t  ",
+           Montant{tPrix[index]}, "\n\n");
 }
 
 void affichAjoutArticle(int& ref, float& poids, float& volume, float& prix,
@@ -194,8 +192,8 @@ void affichUnClient(std::span<const int> tNumClient, std::span<const float> tCag
     return;
   }
   afficherLigne("\t NumClient\t Cagnotte\t Etat");
-  afficherTexte(formater("\t %d\t\t %s\t\t %d\n\n", tNumClient[index],
-                         formatMontant(tCagnotte[index]).c_str(), tSus[index]));
+  afficher("\t ", tNumClient[index], "\t\t ", Montant{tCagnotte[index]}, "\t\t ", tSus[index],
+           "\n\n");
 }
 
 void affichAjoutClient(std::span<const int> tNumClient, int tLogique, int& numC) {
@@ -224,10 +222,8 @@ void affichModifClient(std::span<const int> tNumClient, std::span<int> tSus, int
       return;
     }
   } else {
-    afficherTexte(
-        formater("\t La cagnotte du client %d est suspendue, voulez-vous l'activer à nouveau ?\n"
-                 " ( Oui = 0 / Non = 1 )\n",
-                 tNumClient[index]));
+    afficher("\t La cagnotte du client ", tNumClient[index],
+             " est suspendue, voulez-vous l'activer à nouveau ?\n ( Oui = 0 / Non = 1 )\n");
     if (lireChoix() == 0) {
       tSus[index] = 0;
       afficherLigne("\t La cagnotte n'est plus suspendu");
@@ -248,7 +244,7 @@ void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, st
   }
   afficherLigne("\tÊtes-vous sur de vouloir supprimer ce client ? ( Oui = 0 / Non = 1 )");
   if (lireChoix() == 1) {
-    afficherTexte(formater("\t Le client %d n'a pas été supprimé.\n", tNumClient[index]));
+    afficher("\t Le client ", tNumClient[index], " n'a pas été supprimé.\n");
     return;
   }
   const int supprime = tNumClient[index];
@@ -256,7 +252,7 @@ void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, st
   retirerEntree(tCagnotte, index, tLogique);
   retirerEntree(tSus, index, tLogique);
   --tLogique;
-  afficherTexte(formater("Le client %d a été supprimé.\n", supprime));
+  afficher("Le client ", supprime, " a été supprimé.\n");
 }
 
 void affichModifMDP(const SystemeFichiers& systeme) {
@@ -278,13 +274,13 @@ void affichModifMDP(const SystemeFichiers& systeme) {
   afficherTexte(
       "Veuillez entrer le nouveau mot de passe.\n\n"
       "\tMAXIXMUM 20 CARACTERES ET SEULEMENT DES LETTRES\n\t");
-  std::string newMDP = lireMot();
+  std::string newMDP = lireMot(kLongueurMaxMotDePasse);
   if (newMDP.size() > kLongueurMaxMotDePasse) {
     afficherLigne("\t /!/ Mot de passe trop long /!/ ");
     return;
   }
   afficherTexte("Veuillez entrer à nouveau le mot de passe.\n\t");
-  const std::string confirmMDP = lireMot();
+  const std::string confirmMDP = lireMot(kLongueurMaxMotDePasse);
 
   afficherLigne("\t Veuillez entrer le nouveau décalage");
   int decalage = 0;

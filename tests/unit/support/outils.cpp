@@ -3,8 +3,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <iterator>
+
+#include "app/core_logic/console.hpp"
 
 DossierTemporaire::DossierTemporaire(const std::string& prefixe)
     : retour_(std::filesystem::current_path()) {
@@ -24,22 +25,32 @@ DossierTemporaire::~DossierTemporaire() {
   }
 }
 
-EntreeTapee::EntreeTapee() : ancien_(std::cin.rdbuf(&tampon_)) {}
+void FluxTexte::remplacer(const std::string& texte) {
+  texte_ = texte;
+  courant_ = texte_.data();
+  fin_ = texte_.data() + texte_.size();
+}
+
+std::string FluxTexte::reste() {
+  std::string reste(courant_, fin_);
+  courant_ = fin_;
+  return reste;
+}
+
+EntreeTapee::EntreeTapee() : ancien_(definirEntree(&flux_)) {}
 
 EntreeTapee::~EntreeTapee() {
-  std::cin.rdbuf(ancien_);
+  definirEntree(ancien_);
 }
 
-void EntreeTapee::taper(const std::string& texte) {
-  tampon_.str(texte);
+void capturerSortie() {
+  viderSortie();
+  ::testing::internal::CaptureStdout();
 }
 
-std::string EntreeTapee::reste() {
-  return {std::istreambuf_iterator<char>(&tampon_), std::istreambuf_iterator<char>()};
-}
-
-std::streamsize EntreeTapee::enAttente() {
-  return tampon_.in_avail();
+std::string sortieCapturee() {
+  viderSortie();
+  return ::testing::internal::GetCapturedStdout();
 }
 
 void deposerFichier(const std::filesystem::path& chemin, const std::string& contenu) {

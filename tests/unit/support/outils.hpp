@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
-#include <ios>
 #include <map>
-#include <sstream>
-#include <streambuf>
 #include <string>
+
+#include "app/core_logic/texte_nombres.hpp"
 
 // For its lifetime, the working directory is a new folder under the system's temporary folder,
 // named after `prefixe`, holding an empty donnee/. At its end the former working directory is
@@ -31,8 +31,26 @@ class DossierTemporaire {
   std::filesystem::path dossier_;
 };
 
-// For its lifetime, std::cin reads what was typed here (nothing at first); at its end std::cin
-// has back the buffer it had before.
+// A typed text as a stream of bytes, held whole.
+class FluxTexte final : public FluxOctets {
+ public:
+  // Replaces whatever is still unread by `texte`.
+  void remplacer(const std::string& texte);
+
+  // What is still unread; it is consumed.
+  std::string reste();
+
+ protected:
+  int remplir() override {
+    return -1;  // the whole text is in the buffer from the start
+  }
+
+ private:
+  std::string texte_;
+};
+
+// For its lifetime, the console's reads take what was typed here (nothing at first); at its end
+// they have back the stream they had before.
 class EntreeTapee {
  public:
   EntreeTapee();
@@ -41,17 +59,23 @@ class EntreeTapee {
   EntreeTapee& operator=(const EntreeTapee&) = delete;
 
   // Replaces whatever is still unread by `texte`.
-  void taper(const std::string& texte);
+  void taper(const std::string& texte) {
+    flux_.remplacer(texte);
+  }
 
   // What the reads left pending; it is consumed.
-  std::string reste();
+  std::string reste() {
+    return flux_.reste();
+  }
 
   // How many typed bytes are still unread.
-  std::streamsize enAttente();
+  std::size_t enAttente() const {
+    return flux_.enTampon();
+  }
 
  private:
-  std::stringbuf tampon_;
-  std::streambuf* ancien_;
+  FluxTexte flux_;
+  FluxOctets* ancien_;
 };
 
 // The base of the fixtures whose tests type what the reads take: each suite derives its own.
@@ -69,6 +93,11 @@ class EssaiAuClavier : public ::testing::Test {
  private:
   EntreeTapee entree_;
 };
+
+// Like gtest's CaptureStdout and GetCapturedStdout, for the console's own buffer of standard
+// output: what it held before is written out first, and what it holds at the end is captured.
+void capturerSortie();
+std::string sortieCapturee();
 
 // Makes `chemin` hold exactly `contenu`.
 void deposerFichier(const std::filesystem::path& chemin, const std::string& contenu);

@@ -1,0 +1,68 @@
+// Reading a descriptor in blocks: poll before a wait, retry after a signal, stop at the end.
+#include "app/core_logic/flux_descripteur.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// True when a read would return at once: data, the end of the input, or an error.
+bool pret(int descripteur) {
+  pollfd attente{descripteur, POLLIN, 0};
+  return ::poll(&attente, 1, 0) == 1;
+}
+
+void attendre(int descripteur) {
+  pollfd attente{descripteur, POLLIN, 0};
+  ::poll(&attente, 1, -1);
+}
+
+}  // namespace
+
+FluxDescripteur::FluxDescripteur(int descripteur, std::span<char> tampon, void (*avantAttente)())
+    : descripteur_(descripteur), tampon_(tampon), avantAttente_(avantAttente) {
+  courant_ = tampon_.data();
+  fin_ = tampon_.data();
+}
+
+int FluxDescripteur::remplir() {
+  if (finAtteinte_) {
+    return -1;
+  }
+  if (avantAttente_ != nullptr && !pret(descripteur_)) {
+    avantAttente_();
+  }
+  for (;;) {
+    const ssize_t lus = ::read(descripteur_, tampon_.data(), tampon_.size());
+    if (lus > 0) {
+      octetsLus_ += lus;
+      courant_ = tampon_.data();
+      fin_ = tampon_.data() + lus;
+      return static_cast<unsigned char>(*courant_);
+    }
+    if (lus < 0 && errno == EINTR) {
+      continue;
+    }
+    if (lus < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (avantAttente_ != nullptr) {
+        avantAttente_();
+      }
+      attendre(descripteur_);
+      continue;
+    }
+    finAtteinte_ = true;  // the end, or an error that ends the input as the end does
+    courant_ = tampon_.data();
+    fin_ = tampon_.data();
+    return -1;
+  }
+}
+
+void FluxDescripteur::rendreAvance() {
+  const auto avance = static_cast<off_t>(enTampon());
+  if (avance > 0 && ::lseek(descripteur_, -avance, SEEK_CUR) >= 0) {
+    octetsLus_ -= avance;
+    courant_ = fin_;
+  }
+}

@@ -1,0 +1,42 @@
+// Reading a file descriptor as a stream of bytes, in blocks, in constant memory: standard input
+// for the console, a data file for the loaders.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <span>
+
+#include "app/core_logic/texte_nombres.hpp"
+
+// A FluxOctets over a descriptor, refilled by read(2) into a buffer its owner provides. A
+// descriptor that is not ready (a terminal, an empty pipe) is waited on with poll, non-blocking
+// ones included; an interrupted read is retried. The end (or a read error) is final: the
+// descriptor is never read again after it, so a closed terminal is not waited on twice.
+class FluxDescripteur final : public FluxOctets {
+ public:
+  // `avantAttente`, when given, runs before each read that would have to wait for input.
+  // REQUIRES: `tampon` outlives the stream and is not empty.
+  FluxDescripteur(int descripteur, std::span<char> tampon, void (*avantAttente)() = nullptr);
+  ~FluxDescripteur() = default;
+
+  // The offset in the descriptor's data of the next byte not taken.
+  off_t position() const {
+    return octetsLus_ - static_cast<off_t>(enTampon());
+  }
+
+  // Gives the bytes read ahead but not taken back to the descriptor, as the C library does for
+  // a seekable input at exit, so that the next reader of a shared file starts where this one
+  // stopped. Does nothing when the descriptor cannot seek.
+  void rendreAvance();
+
+ protected:
+  int remplir() override;
+
+ private:
+  int descripteur_;
+  std::span<char> tampon_;
+  void (*avantAttente_)();
+  off_t octetsLus_ = 0;
+  bool finAtteinte_ = false;
+};

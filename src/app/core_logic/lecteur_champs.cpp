@@ -1,0 +1,33 @@
+// A data file's fields, read from a block-buffered stream of the file.
+#include "app/core_logic/lecteur_champs.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/core_logic/texte_nombres.hpp"
+
+LecteurChamps::LecteurChamps(const char* chemin)
+    : descripteur_(::open(chemin, O_RDONLY | O_CLOEXEC)), tampon_{}, flux_(descripteur_, tampon_) {}
+
+LecteurChamps::~LecteurChamps() {
+  if (ouvert()) {
+    ::close(descripteur_);
+  }
+}
+
+bool LecteurChamps::entier(int& valeur) {
+  return convertirEntier(flux_, valeur) == Conversion::reussie;
+}
+
+bool LecteurChamps::reel(float& valeur) {
+  return convertirFlottant(flux_, valeur) == Conversion::reussie;
+}
+
+bool LecteurChamps::mot(std::string& valeur, std::size_t tailleMax) {
+  return convertirMot(flux_, valeur, tailleMax);
+}
+
+off_t LecteurChamps::positionApresBlancs() {
+  sauterBlancs(flux_);
+  return flux_.position();
+}

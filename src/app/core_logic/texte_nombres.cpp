@@ -1,0 +1,395 @@
+// The text of numbers: scanf's conversions over a stream of bytes, and %d and %.2f.
+//
+// A decimal number is taken as the C library's scanf takes it (which bytes belong to it: a
+// dangling exponent "2e" is taken, a bare "0x" is no number), but no byte is ever given back
+// except the one looked at, so that a byte that ends a number is never taken with it: a failed
+// read leaves that byte, and so its newline, in the stream. The bytes taken are reduced to what
+// can change the value (sign, significant digits up to a bound, the exponent) and the C library
+// converts that short text, so the value is exactly the one scanf gives, whatever the length.
+#include "app/core_logic/texte_nombres.hpp"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+__extension__ typedef unsigned __int128 Naturel128;  // the units of any float below 2^128
+
+bool estBlanc(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');  // isspace in the C locale
+}
+
+bool estChiffre(int c) {
+  return c >= '0' && c <= '9';
+}
+
+int enMinuscule(int c) {
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// The value of a hexadecimal digit, or -1.
+int valeurHexa(int c) {
+  if (estChiffre(c)) {
+    return c - '0';
+  }
+  const int minuscule = enMinuscule(c);
+  return minuscule >= 'a' && minuscule <= 'f' ? minuscule - 'a' + 10 : -1;
+}
+
+// Takes the byte looked at when it is `attendu` in either case.
+bool prendreLettre(FluxOctets& flux, char attendu) {
+  if (enMinuscule(flux.regarder()) != attendu) {
+    return false;
+  }
+  flux.prendre();
+  return true;
+}
+
+bool prendreMot(FluxOctets& flux, const char* lettres) {
+  for (; *lettres != '\0'; ++lettres) {
+    if (!prendreLettre(flux, *lettres)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Significant digits kept of a mantissa. A correctly rounded double never depends on more than
+// 767 decimal digits, nor on more than 14 hexadecimal ones; whatever lies past the bound only
+// matters by being zero or not, which one digit standing for it preserves.
+constexpr std::size_t kChiffresDecimaux = 800;
+constexpr std::size_t kChiffresHexa = 40;
+
+// Beyond these exponents every kept mantissa overflows or vanishes, in any precision.
+constexpr std::int64_t kExposantBorne = 100000;
+constexpr std::int64_t kExposantSature = 1000000000000;
+
+// What the bytes of a decimal number say, reduced to what its value depends on.
+struct NombreLu {
+  enum class Genre { fini, pasUnNombre, infini };
+  Genre genre = Genre::fini;
+  bool negatif = false;
+  bool hexa = false;
+  bool pointPris = false;
+  bool chiffreDansMantisse = false;
+  std::array<char, kChiffresDecimaux + 1> chiffres{};  // significant digits, as text
+  std::size_t nombreChiffres = 0;
+  bool chiffreNonNulPerdu = false;
+  // Digits before the point (from the first significant one) less zeros after the point that
+  // precede the first significant digit: the position of the point in the kept digits.
+  std::int64_t positionPoint = 0;
+  bool exposantEcrit = false;  // an exponent letter followed by at least one digit
+  bool exposantNegatif = false;
+  std::int64_t exposant = 0;  // saturated at kExposantSature
+};
+
+void ajouterChiffreMantisse(NombreLu& nombre, int chiffre, char texte) {
+  nombre.chiffreDansMantisse = true;
+  if (nombre.nombreChiffres == 0 && chiffre == 0) {
+    if (nombre.pointPris) {
+      --nombre.positionPoint;
+    }
+    return;  // a leading zero
+  }
+  const std::size_t borne = nombre.hexa ? kChiffresHexa : kChiffresDecimaux;
+  if (nombre.nombreChiffres < borne) {
+    nombre.chiffres[nombre.nombreChiffres++] = texte;
+  } else if (chiffre != 0) {
+    nombre.chiffreNonNulPerdu = true;
+  }
+  if (!nombre.pointPris) {
+    ++nombre.positionPoint;
+  }
+}
+
+void ajouterChiffreExposant(NombreLu& nombre, int chiffre) {
+  nombre.exposantEcrit = true;
+  if (nombre.exposant < kExposantSature) {
+    nombre.exposant = nombre.exposant * 10 + chiffre;
+  }
+}
+
+// The mantissa and exponent of a number, byte by byte, as scanf's loop takes them.
+void lireMantisseEtExposant(FluxOctets& flux, NombreLu& nombre) {
+  const int lettreExposant = nombre.hexa ? 'p' : 'e';
+  bool exposantPris = false;
+  int dernier = 0;  // the last byte taken, the exponent letter in lower case
+  bool chiffrePris = nombre.chiffreDansMantisse;
+  for (int c = flux.regarder();; c = flux.regarder()) {
+    if (estChiffre(c) && exposantPris) {
+      ajouterChiffreExposant(nombre, c - '0');
+    } else if (!exposantPris && (estChiffre(c) || (nombre.hexa && valeurHexa(c) >= 0))) {
+      ajouterChiffreMantisse(nombre, valeurHexa(c), static_cast<char>(c));
+      chiffrePris = true;
+    } else if (exposantPris && dernier == lettreExposant && (c == '-' || c == '+')) {
+      nombre.exposantNegatif = c == '-';
+    } else if (chiffrePris && !exposantPris && enMinuscule(c) == lettreExposant) {
+      exposantPris = true;
+      c = lettreExposant;
+    } else if (!nombre.pointPris && !exposantPris && c == '.') {
+      nombre.pointPris = true;
+    } else {
+      return;  // the byte that ends the number stays in the stream
+    }
+    dernier = c;
+    flux.prendre();
+  }
+}
+
+// Takes the bytes of a decimal number as scanf's %f and %lf do. Returns echouee when they hold no
+// number; the value is then converted by ecrireTexteCourt and the C library.
+Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre) {
+  if (!sauterBlancs(flux)) {
+    return Conversion::finDuFlux;
+  }
+  int c = flux.regarder();
+  if (c == '-' || c == '+') {
+    nombre.negatif = c == '-';
+    flux.prendre();
+    c = flux.regarder();
+  }
+  const int minuscule = enMinuscule(c);
+  if (minuscule == 'n') {
+    nombre.genre = NombreLu::Genre::pasUnNombre;
+    return prendreMot(flux, "nan") ? Conversion::reussie : Conversion::echouee;
+  }
+  if (minuscule == 'i') {
+    nombre.genre = NombreLu::Genre::infini;
+    if (!prendreMot(flux, "inf")) {
+      return Conversion::echouee;
+    }
+    if (enMinuscule(flux.regarder()) == 'i') {
+      return prendreMot(flux, "inity") ? Conversion::reussie : Conversion::echouee;
+    }
+    return Conversion::reussie;
+  }
+  if (c == '0') {
+    flux.prendre();
+    if (enMinuscule(flux.regarder()) == 'x') {
+      flux.prendre();
+      nombre.hexa = true;
+    } else {
+      nombre.chiffreDansMantisse = true;
+    }
+  }
+  lireMantisseEtExposant(flux, nombre);
+  if (nombre.chiffreDansMantisse) {
+    return Conversion::reussie;
+  }
+  // "0x" alone is no number; "0x." is zero, as the C library reads it.
+  return nombre.hexa && nombre.pointPris ? Conversion::reussie : Conversion::echouee;
+}
+
+// Writes the number as a short text the C library converts to the same value.
+void ecrireTexteCourt(const NombreLu& nombre, char* texte, std::size_t taille) {
+  const char* signe = nombre.negatif ? "-" : "";
+  if (nombre.genre == NombreLu::Genre::pasUnNombre) {
+    std::snprintf(texte, taille, "%snan", signe);
+    return;
+  }
+  if (nombre.genre == NombreLu::Genre::infini || nombre.nombreChiffres == 0) {
+    std::snprintf(texte, taille, "%s%s", signe,
+                  nombre.genre == NombreLu::Genre::infini ? "inf" : "0");
+    return;
+  }
+  std::int64_t exposant = nombre.exposantNegatif ? -nombre.exposant : nombre.exposant;
+  if (!nombre.exposantEcrit) {
+    exposant = 0;
+  }
+  // 0.DIGITS x 10^e, or 0x0.DIGITS x 2^e: a hexadecimal digit is four binary places.
+  exposant += nombre.hexa ? 4 * nombre.positionPoint : nombre.positionPoint;
+  if (exposant > kExposantBorne) {
+    exposant = kExposantBorne;
+  } else if (exposant < -kExposantBorne) {
+    exposant = -kExposantBorne;
+  }
+  std::snprintf(texte, taille, "%s%s%.*s%s%c%lld", signe, nombre.hexa ? "0x0." : "0.",
+                static_cast<int>(nombre.nombreChiffres), nombre.chiffres.data(),
+                nombre.chiffreNonNulPerdu ? "1" : "", nombre.hexa ? 'p' : 'e',
+                static_cast<long long>(exposant));
+}
+
+constexpr std::size_t kTailleTexteCourt = kChiffresDecimaux + 40;
+
+template <typename T>
+Conversion convertirDecimal(FluxOctets& flux, T& valeur, T (*convertir)(const char*, char**)) {
+  NombreLu nombre;
+  const Conversion conversion = lireDecimal(flux, nombre);
+  if (conversion != Conversion::reussie) {
+    return conversion;
+  }
+  char texte[kTailleTexteCourt];
+  ecrireTexteCourt(nombre, texte, sizeof texte);
+  valeur = convertir(texte, nullptr);
+  return Conversion::reussie;
+}
+
+float versFlottant(const char* texte, char** fin) {
+  return std::strtof(texte, fin);
+}
+
+double versDouble(const char* texte, char** fin) {
+  return std::strtod(texte, fin);
+}
+
+// Writes the digits of `valeur` at `dest`; returns their end.
+template <typename Entier>
+char* ecrireChiffres(char* dest, Entier valeur) {
+  char chiffres[40];
+  char* debut = chiffres + sizeof chiffres;
+  do {
+    *--debut = static_cast<char>('0' + static_cast<int>(valeur % 10));
+    valeur /= 10;
+  } while (valeur != 0);
+  const auto nombre = static_cast<std::size_t>(chiffres + sizeof chiffres - debut);
+  std::memcpy(dest, debut, nombre);
+  return dest + nombre;
+}
+
+// %.2f of a float, exactly, by integer arithmetic: a float is m x 2^e with m below 2^24, so its
+// value in cents, rounded half to even as printf rounds, is found without any decimal expansion.
+// Returns nullptr, having written nothing, for a value that is no finite float.
+char* ecrireMontantFlottant(char* dest, double valeur) {
+  const auto flottant = static_cast<float>(valeur);
+  if (static_cast<double>(flottant) != valeur) {
+    return nullptr;  // nan, or a double that is not a float
+  }
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &flottant, sizeof bits);
+  const bool negatif = (bits >> 31) != 0;
+  const int champExposant = static_cast<int>((bits >> 23) & 0xFF);
+  if (champExposant == 0xFF) {
+    return nullptr;  // an infinity
+  }
+  const std::uint32_t mantisse =
+      (bits & 0x7FFFFF) | (champExposant == 0 ? 0 : std::uint32_t{1} << 23);
+  const int exposant = (champExposant == 0 ? 1 : champExposant) - 150;
+
+  Naturel128 unites = 0;
+  std::uint64_t centimes = 0;
+  if (exposant >= 0) {
+    unites = static_cast<Naturel128>(mantisse) << exposant;
+  } else if (-exposant < 40) {  // otherwise below half a cent: 100 x m < 2^31
+    const int decalage = -exposant;
+    const std::uint64_t cents = std::uint64_t{100} * mantisse;
+    std::uint64_t arrondi = cents >> decalage;
+    const std::uint64_t reste = cents & ((std::uint64_t{1} << decalage) - 1);
+    const std::uint64_t moitie = std::uint64_t{1} << (decalage - 1);
+    if (reste > moitie || (reste == moitie && (arrondi & 1) != 0)) {
+      ++arrondi;
+    }
+    unites = arrondi / 100;
+    centimes = arrondi % 100;
+  }
+  if (negatif && (unites != 0 || centimes != 0)) {
+    *dest++ = '-';
+  }
+  dest = ecrireChiffres(dest, unites);
+  *dest++ = '.';
+  *dest++ = static_cast<char>('0' + centimes / 10);
+  *dest++ = static_cast<char>('0' + centimes % 10);
+  return dest;
+}
+
+}  // namespace
+
+bool sauterBlancs(FluxOctets& flux) {
+  for (int c = flux.regarder(); c >= 0; c = flux.regarder()) {
+    if (!estBlanc(c)) {
+      return true;
+    }
+    flux.prendre();
+  }
+  return false;
+}
+
+Conversion convertirEntier(FluxOctets& flux, int& valeur) {
+  if (!sauterBlancs(flux)) {
+    return Conversion::finDuFlux;
+  }
+  bool negatif = false;
+  int c = flux.regarder();
+  if (c == '-' || c == '+') {
+    negatif = c == '-';
+    flux.prendre();
+    c = flux.regarder();
+  }
+  if (!estChiffre(c)) {
+    return Conversion::echouee;
+  }
+  // Beyond this magnitude no int is left to reach; the digits are still taken.
+  constexpr std::int64_t kHorsBornes = std::int64_t{INT_MAX} + 2;
+  std::int64_t absolu = 0;
+  for (; estChiffre(c); c = flux.regarder()) {
+    if (absolu < kHorsBornes) {
+      absolu = absolu * 10 + (c - '0');
+    }
+    flux.prendre();
+  }
+  const std::int64_t lu = negatif ? -absolu : absolu;
+  if (lu < INT_MIN || lu > INT_MAX) {
+    return Conversion::echouee;
+  }
+  valeur = static_cast<int>(lu);
+  return Conversion::reussie;
+}
+
+Conversion convertirFlottant(FluxOctets& flux, float& valeur) {
+  return convertirDecimal(flux, valeur, versFlottant);
+}
+
+Conversion convertirDouble(FluxOctets& flux, double& valeur) {
+  return convertirDecimal(flux, valeur, versDouble);
+}
+
+bool convertirMot(FluxOctets& flux, std::string& mot, std::size_t tailleMax) {
+  mot.clear();
+  if (!sauterBlancs(flux)) {
+    return false;
+  }
+  for (int c = flux.regarder(); c >= 0 && !estBlanc(c) && mot.size() < tailleMax;
+       c = flux.regarder()) {
+    mot.push_back(static_cast<char>(c));
+    flux.prendre();
+  }
+  return true;
+}
+
+void passerMot(FluxOctets& flux) {
+  for (int c = flux.regarder(); c >= 0 && !estBlanc(c); c = flux.regarder()) {
+    flux.prendre();
+  }
+}
+
+char* ecrireEntier(char* dest, int valeur) {
+  auto absolu = static_cast<unsigned int>(valeur);
+  if (valeur < 0) {
+    *dest++ = '-';
+    absolu = 0U - absolu;
+  }
+  return ecrireChiffres(dest, absolu);
+}
+
+char* ecrireMontant(char* dest, double valeur) {
+  if (char* fin = ecrireMontantFlottant(dest, valeur)) {
+    return fin;
+  }
+  // The rare rest (nan, infinities, doubles that are no float) takes the C library's path.
+  char texte[kTailleMaxMontant];
+  const int longueur = std::snprintf(texte, sizeof texte, "%.2f", valeur);
+  if (std::strcmp(texte, "-0.00") == 0) {
+    std::memcpy(dest, "0.00", 4);
+    return dest + 4;
+  }
+  std::memcpy(dest, texte, static_cast<std::size_t>(longueur));
+  return dest + longueur;
+}
+
+std::string formatMontant(double valeur) {
+  char texte[kTailleMaxMontant];
+  return {texte, static_cast<std::size_t>(ecrireMontant(texte, valeur) - texte)};
+}

@@ -1,0 +1,106 @@
+// Reading a descriptor in blocks: numbers and words across refills, the end, giving back.
+#include "app/core_logic/flux_descripteur.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "app/core_logic/console.hpp"
+#include "support/outils.hpp"
+
+namespace {
+
+// A file holding `texte`, read through a buffer of a few bytes so that every refill shows.
+class FluxSurFichier : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dossier_.cree());
+  }
+
+  void TearDown() override {
+    if (descripteur_ >= 0) {
+      ::close(descripteur_);
+    }
+  }
+
+  FluxDescripteur& ouvrir(const std::string& texte) {
+    deposerFichier("saisie", texte);
+    descripteur_ = ::open("saisie", O_RDONLY);
+    flux_.emplace(descripteur_, tampon_);
+    return *flux_;
+  }
+
+  DossierTemporaire dossier_{"boutique-flux"};
+  int descripteur_ = -1;
+  std::array<char, 7> tampon_{};
+  std::optional<FluxDescripteur> flux_;
+};
+
+TEST_F(FluxSurFichier, NumbersAndWordsCutByRefillsAreReadWhole) {
+  FluxDescripteur& flux = ouvrir("  123456789 -98765.4321e2kg\n motdepasse 7");
+  int entier = 0;
+  ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
+  EXPECT_EQ(entier, 123456789);
+  double reel = 0;
+  ASSERT_EQ(convertirDouble(flux, reel), Conversion::reussie);
+  EXPECT_EQ(reel, -98765.4321e2);
+  std::string mot;
+  ASSERT_TRUE(convertirMot(flux, mot, 50));
+  EXPECT_EQ(mot, "kg");
+  ASSERT_TRUE(convertirMot(flux, mot, 50));
+  EXPECT_EQ(mot, "motdepasse");
+  EXPECT_EQ(flux.position(), 39);
+  ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
+  EXPECT_EQ(entier, 7);
+  EXPECT_EQ(convertirEntier(flux, entier), Conversion::finDuFlux);
+}
+
+TEST_F(FluxSurFichier, TheEndIsFinalEvenWhenTheFileGrowsAfterIt) {
+  FluxDescripteur& flux = ouvrir("12");
+  int entier = 0;
+  ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
+  EXPECT_EQ(flux.regarder(), -1);
+  deposerFichier("saisie", "12 34");  // a closed terminal must not be waited on again
+  EXPECT_EQ(flux.regarder(), -1);
+}
+
+TEST_F(FluxSurFichier, WhatWasReadAheadIsGivenBackToTheFile) {
+  FluxDescripteur& flux = ouvrir("5 suite du fichier");
+  int entier = 0;
+  ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
+  flux.rendreAvance();
+  EXPECT_EQ(::lseek(descripteur_, 0, SEEK_CUR), 1);
+  char suite[6] = {};
+  ASSERT_EQ(::read(descripteur_, suite, 5), 5);
+  EXPECT_STREQ(suite, " suit");
+}
+
+// Reads an int from a non-blocking pipe that a child fills after a pause; the exit status says
+// whether 42 was read. Runs in a process of its own.
+[[noreturn]] void lireSurTubeNonBloquant() {
+  int bouts[2];
+  if (::pipe(bouts) != 0 || ::fcntl(bouts[0], F_SETFL, O_NONBLOCK) != 0) {
+    std::_Exit(5);
+  }
+  if (::fork() == 0) {
+    ::usleep(100000);
+    std::_Exit(::write(bouts[1], "42\n", 3) == 3 ? 0 : 4);
+  }
+  ::close(bouts[1]);
+  std::array<char, 16> tampon{};
+  FluxDescripteur flux(bouts[0], tampon, viderSortie);
+  int entier = 0;
+  std::_Exit(convertirEntier(flux, entier) == Conversion::reussie && entier == 42 ? 0 : 3);
+}
+
+// A descriptor with nothing to read yet is waited on, a non-blocking one too, instead of being
+// taken for the end.
+TEST(FluxSurTube, ANonBlockingDescriptorIsWaitedOn) {
+  EXPECT_EXIT(lireSurTubeNonBloquant(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

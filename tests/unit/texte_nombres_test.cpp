@@ -1,0 +1,207 @@
+// The text of numbers: scanf's conversions over a stream, checked against the C library's own
+// sscanf and strtod, and %d and %.2f checked against its snprintf.
+#include "app/core_logic/texte_nombres.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "support/outils.hpp"
+
+namespace {
+
+// Reads one number from `texte` with `convertir`; returns what conversion said, the value and the
+// bytes left.
+template <typename T>
+struct Lecture {
+  Conversion conversion;
+  T valeur;
+  std::string reste;
+};
+
+template <typename T>
+Lecture<T> lire(const std::string& texte, Conversion (*convertir)(FluxOctets&, T&)) {
+  FluxTexte flux;
+  flux.remplacer(texte);
+  T valeur{};
+  const Conversion conversion = convertir(flux, valeur);
+  return {conversion, valeur, flux.reste()};
+}
+
+template <typename T>
+bool memesBits(T a, T b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A word of the bytes numbers are made of, each drawn from `alphabet`.
+std::string motAuHasard(std::mt19937& hasard, const std::string& alphabet) {
+  std::uniform_int_distribution<std::size_t> longueur(1, 9);
+  std::uniform_int_distribution<std::size_t> lettre(0, alphabet.size() - 1);
+  std::string mot;
+  for (std::size_t n = longueur(hasard); n > 0; --n) {
+    mot.push_back(alphabet[lettre(hasard)]);
+  }
+  return mot;
+}
+
+// On a word, the C library's sscanf is the reference: same success, same bytes taken, same value.
+template <typename T>
+void comparerAvecSscanf(const char* format, Conversion (*convertir)(FluxOctets&, T&)) {
+  std::mt19937 hasard(12345);
+  const std::string alphabet = "0123456789+-.eEpPxXaAfFiInNtTyY";
+  for (int essai = 0; essai < 200000; ++essai) {
+    const std::string mot = motAuHasard(hasard, alphabet);
+    T attendu{};
+    int pris = 0;
+    const bool reussi = std::sscanf(mot.c_str(), format, &attendu, &pris) == 1;
+    const Lecture<T> lu = lire(mot + " ", convertir);
+    ASSERT_EQ(lu.conversion == Conversion::reussie, reussi) << mot;
+    if (reussi) {
+      EXPECT_TRUE(memesBits(lu.valeur, attendu) ||
+                  (std::isnan(static_cast<double>(lu.valeur)) && std::isnan(attendu)))
+          << mot;
+      EXPECT_EQ(lu.reste, mot.substr(static_cast<std::size_t>(pris)) + " ") << mot;
+    }
+  }
+}
+
+TEST(TexteNombres, DecimalConversionsTakeWhatScanfTakesOfAnyWord) {
+  comparerAvecSscanf<float>("%f%n", convertirFlottant);
+  comparerAvecSscanf<double>("%lf%n", convertirDouble);
+}
+
+TEST(TexteNombres, IntegerConversionTakesWhatScanfTakesWithinTheRangeOfInt) {
+  std::mt19937 hasard(6789);
+  for (int essai = 0; essai < 100000; ++essai) {
+    const std::string mot = motAuHasard(hasard, "0123456789+-x ");
+    long attendu = 0;
+    int pris = 0;
+    const bool lu = std::sscanf(mot.c_str(), "%ld%n", &attendu, &pris) == 1;
+    const Lecture<int> resultat = lire(mot, convertirEntier);
+    // Beyond the range of int scanf's result is undefined: the conversion refuses it.
+    const bool dansBornes =
+        attendu >= std::numeric_limits<int>::min() && attendu <= std::numeric_limits<int>::max();
+    ASSERT_EQ(resultat.conversion == Conversion::reussie, lu && dansBornes) << mot;
+    if (lu && dansBornes) {
+      EXPECT_EQ(resultat.valeur, attendu) << mot;
+      EXPECT_EQ(resultat.reste, mot.substr(static_cast<std::size_t>(pris))) << mot;
+    }
+  }
+}
+
+// Texts far longer than what is kept of them: the value must be the one the whole text has.
+TEST(TexteNombres, LongTextsKeepTheirExactValue) {
+  const std::string zeros(1000000, '0');
+  // The double halfway between 1 and the next one: it rounds to even, and anything past it up.
+  const std::string moitie = "1.00000000000000011102230246251565404236316680908203125";
+  const std::string cas[] = {
+      zeros + "1.5",
+      "-" + zeros + "42",
+      "0." + zeros + "1e1000000",
+      "0." + zeros + "1e999990",
+      "1" + zeros + "e-1000000",
+      "1" + zeros,
+      moitie,
+      moitie + std::string(5000, '0'),
+      moitie + std::string(5000, '0') + "1",
+      "0x" + zeros + "1.8p1",
+      "0x1." + std::string(3000, '0') + "1p0",
+      "0x1.00000000000008" + std::string(3000, '0') + "1p0",
+      "1e" + zeros + "5",
+      "1e-99999999999999999999",
+      "0.0000000000000000000000000000000000000000000014012984643248170709237295832899161312802619"
+      "418765157717570682838897910826858606014866381883621215820312500000001",
+  };
+  for (const std::string& texte : cas) {
+    const Lecture<double> lu = lire(texte + "x", convertirDouble);
+    ASSERT_EQ(lu.conversion, Conversion::reussie) << texte.substr(0, 60);
+    EXPECT_TRUE(memesBits(lu.valeur, std::strtod(texte.c_str(), nullptr))) << texte.substr(0, 60);
+    EXPECT_EQ(lu.reste, "x");
+    const Lecture<float> luFlottant = lire(texte + "x", convertirFlottant);
+    EXPECT_TRUE(memesBits(luFlottant.valeur, std::strtof(texte.c_str(), nullptr)))
+        << texte.substr(0, 60);
+  }
+  const Lecture<int> entier = lire(zeros + "7 8", convertirEntier);
+  EXPECT_EQ(entier.conversion, Conversion::reussie);
+  EXPECT_EQ(entier.valeur, 7);
+  EXPECT_EQ(entier.reste, " 8");
+}
+
+TEST(TexteNombres, TheEndOfTheStreamBeforeANumberIsNoFailure) {
+  EXPECT_EQ(lire(" \n\t", convertirEntier).conversion, Conversion::finDuFlux);
+  EXPECT_EQ(lire("", convertirFlottant).conversion, Conversion::finDuFlux);
+  EXPECT_EQ(lire("-", convertirEntier).conversion, Conversion::echouee);
+  EXPECT_EQ(lire("1e", convertirDouble).valeur, 1.0);
+}
+
+TEST(TexteNombres, MotKeepsAtMostItsBoundAndLeavesTheRest) {
+  FluxTexte flux;
+  flux.remplacer("  abcdef ghi");
+  std::string mot;
+  ASSERT_TRUE(convertirMot(flux, mot, 4));
+  EXPECT_EQ(mot, "abcd");
+  passerMot(flux);
+  ASSERT_TRUE(convertirMot(flux, mot, 4));
+  EXPECT_EQ(mot, "ghi");
+  EXPECT_FALSE(convertirMot(flux, mot, 4));
+}
+
+std::string montant(double valeur) {
+  return formatMontant(valeur);
+}
+
+std::string selonPrintf(double valeur) {
+  char texte[400];
+  std::snprintf(texte, sizeof texte, "%.2f", valeur);
+  return std::strcmp(texte, "-0.00") == 0 ? "0.00" : texte;
+}
+
+TEST(TexteNombres, MontantWritesEveryFloatAsPrintfDoes) {
+  const float largest = std::numeric_limits<float>::max();
+  const float cas[] = {
+      0.125F,     0.375F,  2.675F,   1.005F,    0.005F,  -0.005F,  0.015F,
+      8388607.5F, 1e-45F,  -1e-45F,  1.17e-38F, largest, -largest, 16777216.0F,
+      3e38F,      0.0051F, 123.455F, 0.095F,    -2.5F,   1e15F,
+  };
+  for (const float valeur : cas) {
+    EXPECT_EQ(montant(valeur), selonPrintf(valeur)) << valeur;
+  }
+  // Every exponent, with mantissas drawn at random.
+  std::mt19937 hasard(2024);
+  for (int essai = 0; essai < 300000; ++essai) {
+    const std::uint32_t bits = hasard();
+    float valeur = 0;
+    std::memcpy(&valeur, &bits, sizeof valeur);
+    if (std::isfinite(valeur)) {
+      ASSERT_EQ(montant(valeur), selonPrintf(valeur)) << bits;
+    }
+  }
+  EXPECT_EQ(montant(largest), "340282346638528859811704183484516925440.00");
+}
+
+TEST(TexteNombres, MontantWritesOtherValuesThroughTheGeneralPath) {
+  const double cas[] = {0.1, -0.004, 1e300, -1.7976931348623157e308, 0.125000001};
+  for (const double valeur : cas) {
+    EXPECT_EQ(montant(valeur), selonPrintf(valeur)) << valeur;
+  }
+  EXPECT_EQ(montant(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(montant(-std::numeric_limits<float>::infinity()), "-inf");
+  EXPECT_EQ(montant(std::nan("")), "nan");
+  EXPECT_EQ(montant(-std::nan("")), "-nan");
+}
+
+TEST(TexteNombres, ComposerWritesTextsIntsAndAmountsInOrder) {
+  std::string texte = ">";
+  composer(texte, "\t ", 42, "\t  ", Montant{2.5F}, " ", -2147483647 - 1, "|", Montant{-0.001}, "",
+           std::string(70000, 'x').substr(69998));
+  EXPECT_EQ(texte, ">\t 42\t  2.50 -2147483648|0.00xx");
+}
+
+}  // namespace
