@@ -9,11 +9,15 @@
   (checked with strace where it is available).
 - A save that the system refuses (here: a file size limit of 0 bytes) leaves the client file as
   it was, leaves no temporary file, and reports "fopen: " with the system's reason.
+- Two runs that share one input file, `{ boutique; boutique; } < file`, each take their own
+  session: the first gives back what it read ahead and did not use.
+- A non-blocking standard input with nothing to read yet is waited on, not taken for its end.
 - A client file made read-only is not replaced for a user who may not write it (run as the
   unprivileged user "nobody" where the tests run as root).
 """
 
 import argparse
+import fcntl
 import os
 import resource
 import select
@@ -273,6 +277,63 @@ def output_blocks(program):
     return []
 
 
+def run_alone(program, work, typed):
+    result = subprocess.run([program], cwd=work, input=typed, capture_output=True,
+                            timeout=WAIT_SECONDS)
+    return result.stdout, result.stderr
+
+
+def shared_input(program):
+    """Two sessions in one file, run one after the other on the same descriptor."""
+    first = b"2\n1\n0\n5\n5\n3\n11\n2\n9\n0\n"
+    second = b"2\n1\n0\n5\n5\n9\n1\n0.5\n0\n"
+    files = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
+    alone = make_folder(files)
+    together = make_folder(files)
+    try:
+        out1, err1 = run_alone(program, alone, first)
+        out2, err2 = run_alone(program, alone, second)
+        with open(os.path.join(together, "input"), "wb") as f:
+            f.write(first + second)
+        with open(os.path.join(together, "input"), "rb") as typed:
+            result = subprocess.run(["sh", "-c", '"$0"; "$0"', program], cwd=together,
+                                    stdin=typed, capture_output=True, timeout=WAIT_SECONDS)
+        problems = []
+        if result.stdout != out1 + out2 or result.stderr != err1 + err2:
+            problems.append(f"shared input: {result.stdout[-300:]!r}, expected {(out1 + out2)[-300:]!r}")
+        if donnee(together) != donnee(alone):
+            problems.append(f"shared input: donnee/ is {donnee(together)!r}, expected {donnee(alone)!r}")
+    finally:
+        shutil.rmtree(alone)
+        shutil.rmtree(together)
+    return problems
+
+
+def non_blocking_input(program):
+    """Standard input set to O_NONBLOCK, its answers arriving after a pause."""
+    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    typed = b"2\n2\n0\n0\n0\n9\n"
+    try:
+        expected, _ = run_alone(program, work, typed)
+        reading, writing = os.pipe()
+        fcntl.fcntl(reading, fcntl.F_SETFL, fcntl.fcntl(reading, fcntl.F_GETFL) | os.O_NONBLOCK)
+        process = subprocess.Popen([program], cwd=work, stdin=reading, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        os.close(reading)
+        time.sleep(0.3)
+        try:
+            os.write(writing, typed)
+        except BrokenPipeError:
+            pass  # the program did not wait: what it printed says so
+        os.close(writing)
+        out, _ = process.communicate(timeout=WAIT_SECONDS)
+    finally:
+        shutil.rmtree(work)
+    if out != expected:
+        return [f"non-blocking input: {out[-200:]!r}, expected {expected[-200:]!r}"]
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
@@ -283,6 +344,8 @@ def main():
         + output_blocks(program)
         + refused_save(program)
         + read_only_file(program)
+        + shared_input(program)
+        + non_blocking_input(program)
     )
     for problem in problems:
         print(f"FAIL {problem}")

@@ -8,12 +8,14 @@
 // converts that short text, so the value is exactly the one scanf gives, whatever the length.
 #include "app/core_logic/texte_nombres.hpp"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -184,58 +186,6 @@ Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre) {
   return nombre.hexa && nombre.pointPris ? Conversion::reussie : Conversion::echouee;
 }
 
-// Writes the number as a short text the C library converts to the same value.
-void ecrireTexteCourt(const NombreLu& nombre, char* texte, std::size_t taille) {
-  const char* signe = nombre.negatif ? "-" : "";
-  if (nombre.genre == NombreLu::Genre::pasUnNombre) {
-    std::snprintf(texte, taille, "%snan", signe);
-    return;
-  }
-  if (nombre.genre == NombreLu::Genre::infini || nombre.nombreChiffres == 0) {
-    std::snprintf(texte, taille, "%s%s", signe,
-                  nombre.genre == NombreLu::Genre::infini ? "inf" : "0");
-    return;
-  }
-  std::int64_t exposant = nombre.exposantNegatif ? -nombre.exposant : nombre.exposant;
-  if (!nombre.exposantEcrit) {
-    exposant = 0;
-  }
-  // 0.DIGITS x 10^e, or 0x0.DIGITS x 2^e: a hexadecimal digit is four binary places.
-  exposant += nombre.hexa ? 4 * nombre.positionPoint : nombre.positionPoint;
-  if (exposant > kExposantBorne) {
-    exposant = kExposantBorne;
-  } else if (exposant < -kExposantBorne) {
-    exposant = -kExposantBorne;
-  }
-  std::snprintf(texte, taille, "%s%s%.*s%s%c%lld", signe, nombre.hexa ? "0x0." : "0.",
-                static_cast<int>(nombre.nombreChiffres), nombre.chiffres.data(),
-                nombre.chiffreNonNulPerdu ? "1" : "", nombre.hexa ? 'p' : 'e',
-                static_cast<long long>(exposant));
-}
-
-constexpr std::size_t kTailleTexteCourt = kChiffresDecimaux + 40;
-
-template <typename T>
-Conversion convertirDecimal(FluxOctets& flux, T& valeur, T (*convertir)(const char*, char**)) {
-  NombreLu nombre;
-  const Conversion conversion = lireDecimal(flux, nombre);
-  if (conversion != Conversion::reussie) {
-    return conversion;
-  }
-  char texte[kTailleTexteCourt];
-  ecrireTexteCourt(nombre, texte, sizeof texte);
-  valeur = convertir(texte, nullptr);
-  return Conversion::reussie;
-}
-
-float versFlottant(const char* texte, char** fin) {
-  return std::strtof(texte, fin);
-}
-
-double versDouble(const char* texte, char** fin) {
-  return std::strtod(texte, fin);
-}
-
 // Writes the digits of `valeur` at `dest`; returns their end.
 template <typename Entier>
 char* ecrireChiffres(char* dest, Entier valeur) {
@@ -248,6 +198,64 @@ char* ecrireChiffres(char* dest, Entier valeur) {
   const auto nombre = static_cast<std::size_t>(chiffres + sizeof chiffres - debut);
   std::memcpy(dest, debut, nombre);
   return dest + nombre;
+}
+
+char* ecrireTexte(char* dest, std::string_view texte) {
+  std::memcpy(dest, texte.data(), texte.size());
+  return dest + texte.size();
+}
+
+constexpr std::size_t kTailleTexteCourt = kChiffresDecimaux + 40;
+
+// Writes the number, NUL-terminated, as a short text the C library converts to the same value:
+// 0.DIGITS x 10^e, or 0x0.DIGITS x 2^e (a hexadecimal digit is four binary places).
+// REQUIRES: `texte` has room for kTailleTexteCourt bytes.
+void ecrireTexteCourt(const NombreLu& nombre, char* texte) {
+  char* fin = nombre.negatif ? ecrireTexte(texte, "-") : texte;
+  if (nombre.genre != NombreLu::Genre::fini || nombre.nombreChiffres == 0) {
+    const bool nan = nombre.genre == NombreLu::Genre::pasUnNombre;
+    fin = ecrireTexte(fin, nan ? "nan" : nombre.genre == NombreLu::Genre::infini ? "inf" : "0");
+    *fin = '\0';
+    return;
+  }
+  std::int64_t exposant = 0;
+  if (nombre.exposantEcrit) {
+    exposant = nombre.exposantNegatif ? -nombre.exposant : nombre.exposant;
+  }
+  exposant += nombre.hexa ? 4 * nombre.positionPoint : nombre.positionPoint;
+  exposant = std::clamp(exposant, -kExposantBorne, kExposantBorne);
+  fin = ecrireTexte(fin, nombre.hexa ? "0x0." : "0.");
+  fin = ecrireTexte(fin, std::string_view(nombre.chiffres.data(), nombre.nombreChiffres));
+  if (nombre.chiffreNonNulPerdu) {
+    fin = ecrireTexte(fin, "1");
+  }
+  fin = ecrireTexte(fin, nombre.hexa ? "p" : "e");
+  if (exposant < 0) {
+    fin = ecrireTexte(fin, "-");
+  }
+  fin = ecrireChiffres(fin, exposant < 0 ? -exposant : exposant);
+  *fin = '\0';
+}
+
+template <typename T>
+Conversion convertirDecimal(FluxOctets& flux, T& valeur, T (*convertir)(const char*, char**)) {
+  NombreLu nombre;
+  const Conversion conversion = lireDecimal(flux, nombre);
+  if (conversion != Conversion::reussie) {
+    return conversion;
+  }
+  char texte[kTailleTexteCourt];
+  ecrireTexteCourt(nombre, texte);
+  valeur = convertir(texte, nullptr);
+  return Conversion::reussie;
+}
+
+float versFlottant(const char* texte, char** fin) {
+  return std::strtof(texte, fin);
+}
+
+double versDouble(const char* texte, char** fin) {
+  return std::strtod(texte, fin);
 }
 
 // %.2f of a float, exactly, by integer arithmetic: a float is m x 2^e with m below 2^24, so its

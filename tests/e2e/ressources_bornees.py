@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Whatever it is fed, boutique says and saves what it says for a short equivalent, in bounded memory.
+
+Each case runs the program twice in fresh folders: once on a huge input (a line of tens of MB
+of blanks, letters or digits, read from a file and through a pipe; a huge word at the password
+prompt; a number with a million leading zeros; a data file padded to tens of MB; data files that
+are links to /dev/zero), once on a short input that must behave the same. Standard output,
+standard error, the exit status and the data files left must be identical, byte for byte.
+
+On a build without sanitizers the huge runs also get an address-space limit of 48 MiB (a
+program that held the line would die) and their peak resident memory must stay within 4 MiB.
+"""
+
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+if not os.path.exists("/usr/bin/time"):
+    sys.exit("GNU time is needed (apt-get install time)")
+
+LIMITE_ADRESSES = 48 << 20
+LIMITE_RESIDENTE_KIB = 4096
+MO = 1 << 20
+
+ARTICLES = "\t 11\t  1.25\t 2.00\t 3.50\n\t 12\t  2.00\t 1.00\t 10.00\n"
+CLIENTS = "1 5.00 0\n2 3.50 1\n"
+MDP = "erxwltxh 3"  # boutique
+
+# A customer session: client 1, no budget, volume, load, one article, checkout, no deduction.
+SESSION = "1\n0\n100\n100\n3\n11\n2\n9\n0\n"
+
+
+def dossier(fichiers):
+    travail = tempfile.mkdtemp(prefix="boutique-bornes-")
+    os.mkdir(os.path.join(travail, "donnee"))
+    for nom, contenu in fichiers.items():
+        chemin = os.path.join(travail, "donnee", nom)
+        if isinstance(contenu, Lien):
+            os.symlink(contenu.cible, chemin)
+        else:
+            with open(chemin, "wb") as f:
+                f.write(contenu.encode() if isinstance(contenu, str) else contenu)
+    return travail
+
+
+class Lien:
+    def __init__(self, cible):
+        self.cible = cible
+
+
+def contenu_donnee(travail, fichiers):
+    """The files of donnee/; one that is as it started (a link included) is said to be so."""
+    resultat = {}
+    racine = os.path.join(travail, "donnee")
+    for nom in sorted(os.listdir(racine)):
+        chemin = os.path.join(racine, nom)
+        depart = fichiers.get(nom)
+        if os.path.islink(chemin) and isinstance(depart, Lien) and os.readlink(chemin) == depart.cible:
+            resultat[nom] = "(as it was)"
+            continue
+        with open(chemin, "rb") as f:
+            contenu = f.read()
+        initial = depart.encode() if isinstance(depart, str) else depart
+        resultat[nom] = "(as it was)" if contenu == initial else contenu
+    return resultat
+
+
+def lancer(programme, fichiers, saisie, par_tube, borne):
+    """Runs once; returns (stdout, stderr, status, files, peak KiB)."""
+    travail = dossier(fichiers)
+    try:
+        chemin_saisie = os.path.join(travail, "saisie")
+        with open(chemin_saisie, "wb") as f:
+            f.write(saisie)
+
+        def limites():
+            if borne:
+                resource.setrlimit(resource.RLIMIT_AS, (LIMITE_ADRESSES, LIMITE_ADRESSES))
+
+        sortie = open(os.path.join(travail, "sortie"), "wb")
+        erreurs = open(os.path.join(travail, "erreurs"), "wb")
+        if par_tube:
+            entree = subprocess.PIPE
+        else:
+            entree = open(chemin_saisie, "rb")
+        # GNU time measures the program alone, from its exec on.
+        mesure = os.path.join(travail, "mesure")
+        processus = subprocess.Popen(
+            ["/usr/bin/time", "-f", "%M", "-o", mesure, programme], cwd=travail, stdin=entree,
+            stdout=sortie, stderr=erreurs, preexec_fn=limites)
+        if par_tube:
+            def nourrir():
+                try:
+                    with open(chemin_saisie, "rb") as f:
+                        while True:
+                            bloc = f.read(MO)
+                            if not bloc:
+                                break
+                            processus.stdin.write(bloc)
+                except BrokenPipeError:
+                    pass
+                finally:
+                    try:
+                        processus.stdin.close()
+                    except BrokenPipeError:
+                        pass
+            fil = threading.Thread(target=nourrir)
+            fil.start()
+        processus.wait()
+        with open(mesure) as f:
+            pic = int(f.read().split()[-1])
+        if par_tube:
+            fil.join()
+        else:
+            entree.close()
+        sortie.close()
+        erreurs.close()
+        with open(os.path.join(travail, "sortie"), "rb") as f:
+            texte = f.read()
+        with open(os.path.join(travail, "erreurs"), "rb") as f:
+            texte_erreurs = f.read()
+        return texte, texte_erreurs, processus.returncode, contenu_donnee(travail, fichiers), pic
+    finally:
+        shutil.rmtree(travail)
+
+
+def apercu(octets):
+    return repr(octets[:200]) + (f"... ({len(octets)} bytes)" if len(octets) > 200 else "")
+
+
+def comparer(programme, nom, fichiers, saisie, fichiers_courts, saisie_courte, borne, tubes=(False, True)):
+    problemes = []
+    attendu = lancer(programme, fichiers_courts, saisie_courte, False, False)
+    for par_tube in tubes:
+        obtenu = lancer(programme, fichiers, saisie, par_tube, borne)
+        mode = "pipe" if par_tube else "file"
+        for i, quoi in enumerate(("stdout", "stderr", "status", "donnee/")):
+            if obtenu[i] != attendu[i]:
+                problemes.append(f"{nom} ({mode}): {quoi} {apercu(obtenu[i]) if i < 2 else obtenu[i]!r}"
+                                 f", expected {apercu(attendu[i]) if i < 2 else attendu[i]!r}")
+        if borne and obtenu[4] > LIMITE_RESIDENTE_KIB:
+            problemes.append(f"{nom} ({mode}): peak resident memory {obtenu[4]} KiB")
+        print(f"{nom} ({mode}): peak {obtenu[4]} KiB")
+    return problemes
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--sanitizer", action="store_true",
+                        help="a sanitizer build: no memory bound can be set or checked")
+    arguments = parser.parse_args()
+    programme = os.path.abspath(arguments.program)
+    borne = not arguments.sanitizer
+    if not borne:
+        print("SKIP memory bounds: sanitizer build")
+
+    annexe = tempfile.mkdtemp(prefix="boutique-bornes-annexe-")
+    vingt_et_un_nuls = os.path.join(annexe, "nuls")
+    with open(vingt_et_un_nuls, "wb") as f:
+        f.write(b"\0" * 21)
+    donnees = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP}
+    taille = 24 * MO
+    cas = [
+        ("a line of blanks at the interface choice",
+         donnees, b" " * taille + b"\n2\n" + SESSION.encode(),
+         donnees, b" \n2\n" + SESSION.encode()),
+        ("a line of letters at the interface choice",
+         donnees, b"x" * taille + b"\n2\n" + SESSION.encode(),
+         donnees, b"x\n2\n" + SESSION.encode()),
+        ("a line of digits at the interface choice",
+         donnees, b"7" * taille + b"\n2\n" + SESSION.encode(),
+         donnees, b"77777777777\n2\n" + SESSION.encode()),
+        ("a number with a million leading zeros",
+         donnees, b"0" * MO + b"2\n" + SESSION.encode() .replace(b"100\n", b"0" * MO + b"100\n", 1),
+         donnees, b"2\n" + SESSION.encode()),
+        ("a long mantissa at the vehicle volume",
+         donnees, b"2\n1\n0\n1." + b"0" * taille + b"1\n" + SESSION.encode()[8:],
+         donnees, b"2\n1\n0\n1.0000000000001\n" + SESSION.encode()[8:]),
+        ("a huge word at the password prompt",
+         donnees, b"1\n" + b"b" * taille + b"\n",
+         donnees, b"1\n" + b"b" * 21 + b"\n"),
+        ("a word at the password prompt as long as a password can be, and one byte more",
+         donnees, b"1\nboutiqueboutiquebout" + b"x" * taille + b"\n",
+         donnees, b"1\nboutiqueboutiqueboutx\n"),
+        ("a client file padded with blanks",
+         dict(donnees, **{"client.txt": "1 5.00 0" + " " * taille + "\n2 3.50 1\n"}), b"2\n" + SESSION.encode(),
+         donnees, b"2\n" + SESSION.encode()),
+        ("a catalogue with a huge unreadable record",
+         dict(donnees, **{"articles.txt": ARTICLES + "9" * taille}), b"1\nboutique\n1\n",
+         dict(donnees, **{"articles.txt": ARTICLES + "99999999999"}), b"1\nboutique\n1\n"),
+        ("data files that are links to /dev/zero",
+         dict(donnees, **{"articles.txt": Lien("/dev/zero")}), b"2\n1\n0\n1\n1\n2\n9\n0\n",
+         dict(donnees, **{"articles.txt": Lien("/dev/null")}), b"2\n1\n0\n1\n1\n2\n9\n0\n"),
+        ("a password file that is a link to /dev/zero",
+         dict(donnees, **{"mdp.txt": Lien("/dev/zero")}), b"1\nboutique\n",
+         dict(donnees, **{"mdp.txt": Lien(vingt_et_un_nuls)}), b"1\nboutique\n"),
+    ]
+    problemes = []
+    for nom, fichiers, saisie, fichiers_courts, saisie_courte in cas:
+        problemes += comparer(programme, nom, fichiers, saisie, fichiers_courts, saisie_courte, borne)
+    shutil.rmtree(annexe)
+    for probleme in problemes:
+        print(f"FAIL {probleme}")
+    print(f"ressources_bornees: {len(problemes)} problem(s)")
+    return 1 if problemes else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
