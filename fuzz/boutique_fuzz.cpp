@@ -4,7 +4,8 @@
 // (an empty part is an absent file; with fewer parts, the missing files are absent and nothing
 // is typed). The run takes place in
 // a fresh temporary folder; afterwards each data file must be either exactly as it started or a
-// complete save that loads whole, and no other file may be left in donnee/.
+// complete save (records that load whole, then what the load left of the file, kept as it stood),
+// and no other file may be left in donnee/.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,7 +97,8 @@ bool articlesComplets(const std::string& contenu) {
   ColonneReels tPoids{};
   ColonneReels tVol{};
   ColonneReels tPrix{};
-  const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite);
+  SuiteChargement suite;
+  const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, suite);
   return nombre >= 0 && texteArticles(tRef, tPoids, tVol, tPrix, nombre) == contenu;
 }
 
@@ -104,7 +106,8 @@ bool clientsComplets(const std::string& contenu) {
   ColonneEntiers tNumClient{};
   ColonneReels tCagnotte{};
   ColonneEntiers tSus{};
-  const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite);
+  SuiteChargement suite;
+  const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suite);
   return nombre >= 0 && texteClients(tNumClient, tCagnotte, tSus, nombre) == contenu;
 }
 
@@ -119,9 +122,30 @@ bool motDePasseComplet(const std::string& contenu) {
          decalage.size() <= 10;
 }
 
+// A saved table is the text of complete records followed by a part of the file as it started
+// (what its load could not take, kept byte for byte): some split of it must show both. Each
+// candidate text of records is put in place to be loaded back.
+bool tableSauvee(const fs::path& chemin, const std::string& final, std::string_view initial,
+                 bool (*complet)(const std::string&)) {
+  for (std::size_t debut = 0; debut <= initial.size(); ++debut) {
+    const std::string_view reste = initial.substr(debut);
+    if (final.size() < reste.size() ||
+        final.compare(final.size() - reste.size(), reste.size(), reste) != 0) {
+      continue;
+    }
+    const std::string lignes = final.substr(0, final.size() - reste.size());
+    ecrire(chemin, lignes);
+    if (complet(lignes)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void verifierFichier(const char* nom, const std::optional<std::string_view>& initial,
-                     bool (*complet)(const std::string&)) {
-  const std::optional<std::string> final = lire(fs::path("donnee") / nom);
+                     bool (*complet)(const std::string&), bool resteGarde) {
+  const fs::path chemin = fs::path("donnee") / nom;
+  const std::optional<std::string> final = lire(chemin);
   if (!final) {
     if (initial) {
       echouer(std::string(nom) + " has disappeared");
@@ -131,7 +155,9 @@ void verifierFichier(const char* nom, const std::optional<std::string_view>& ini
   if (initial && *final == *initial) {
     return;
   }
-  if (!complet(*final)) {
+  const bool sauve = resteGarde ? tableSauvee(chemin, *final, initial.value_or(""), complet)
+                                : complet(*final);
+  if (!sauve) {
     echouer(std::string(nom) + " is neither its start nor a complete save");
   }
 }
@@ -162,9 +188,9 @@ void lancer(const std::vector<std::string_view>& parties) {
   }
   viderSortie();
 
-  verifierFichier(noms[0], initiaux[0], articlesComplets);
-  verifierFichier(noms[1], initiaux[1], clientsComplets);
-  verifierFichier(noms[2], initiaux[2], motDePasseComplet);
+  verifierFichier(noms[0], initiaux[0], articlesComplets, true);
+  verifierFichier(noms[1], initiaux[1], clientsComplets, true);
+  verifierFichier(noms[2], initiaux[2], motDePasseComplet, false);
   for (const auto& entree : fs::directory_iterator("donnee")) {
     const std::string nom = entree.path().filename().string();
     if (nom != noms[0] && nom != noms[1] && nom != noms[2]) {

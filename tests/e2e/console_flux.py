@@ -12,6 +12,7 @@
 - Two runs that share one input file, `{ boutique; boutique; } < file`, each take their own
   session: the first gives back what it read ahead and did not use.
 - A non-blocking standard input with nothing to read yet is waited on, not taken for its end.
+- Table files that exist but may not be read are never replaced by the manager's quit.
 - A client file made read-only is not replaced for a user who may not write it (run as the
   unprivileged user "nobody" where the tests run as root).
 """
@@ -277,6 +278,57 @@ def output_blocks(program):
     return []
 
 
+def as_another_user(program, work):
+    """The command that runs the program as "nobody" in `work`, which is given to that user;
+    None when the tests may not change users. As root, every file is readable."""
+    setpriv = shutil.which("setpriv")
+    if os.geteuid() != 0:
+        return [program]
+    if setpriv is None:
+        return None
+    copy = os.path.join(work, "boutique")
+    shutil.copy(program, copy)  # the build folder may not be open to other users
+    for root, dirs, names in os.walk(work):
+        for name in dirs + names:
+            os.chown(os.path.join(root, name), 65534, 65534)
+    os.chown(work, 65534, 65534)
+    return [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", copy]
+
+
+def unreadable_tables(program):
+    """Tables that exist but may not be read: the session works on empty tables, and the
+    manager's quit replaces neither file."""
+    files = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": "erxwltxh 3"}
+    work = make_folder(files)
+    try:
+        for name in ("articles.txt", "client.txt"):
+            os.chmod(os.path.join(work, "donnee", name), 0o200)
+        command = as_another_user(program, work)
+        if command is None:
+            print("SKIP unreadable tables: needs setpriv to run as another user")
+            return []
+        result = subprocess.run(command, cwd=work, input=b"1\nboutique\n4\n12\n",
+                                capture_output=True, timeout=WAIT_SECONDS)
+        for name in ("articles.txt", "client.txt"):
+            os.chmod(os.path.join(work, "donnee", name), 0o600)
+        final = donnee(work)
+    finally:
+        shutil.rmtree(work)
+    problems = []
+    reason = os.strerror(13)  # EACCES
+    expected = (f"fopen: {reason}\nfopen: {reason}\n\n Problème ouverture ficher\n"
+                f"fopen: {reason}\n")
+    if result.stderr.decode() != expected:
+        problems.append(f"unreadable tables: stderr {result.stderr!r}, expected {expected!r}")
+    listing = "\t Liste des clients\n\t NumClient\t Cagnotte\t Etat\n\t Fin de la liste !\n"
+    if listing not in result.stdout.decode() or not result.stdout.decode().endswith(
+            MENU_END + "Au revoir !\n"):
+        problems.append(f"unreadable tables: stdout ends {result.stdout[-200:]!r}")
+    if final != files:
+        problems.append(f"unreadable tables: donnee/ is {final!r}, expected {files!r}")
+    return problems
+
+
 def run_alone(program, work, typed):
     result = subprocess.run([program], cwd=work, input=typed, capture_output=True,
                             timeout=WAIT_SECONDS)
@@ -345,6 +397,7 @@ def main():
         + refused_save(program)
         + read_only_file(program)
         + shared_input(program)
+        + unreadable_tables(program)
         + non_blocking_input(program)
     )
     for problem in problems:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -87,7 +88,8 @@ TEST_F(FluxSurFichier, WhatWasReadAheadIsGivenBackToTheFile) {
     std::_Exit(5);
   }
   if (::fork() == 0) {
-    ::usleep(100000);
+    const timespec pause{0, 100000000};
+    ::nanosleep(&pause, nullptr);
     std::_Exit(::write(bouts[1], "42\n", 3) == 3 ? 0 : 4);
   }
   ::close(bouts[1]);

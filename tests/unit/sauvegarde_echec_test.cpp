@@ -116,7 +116,7 @@ ColonneEntiers tSus{0, 1};
 TEST_F(SauvegardeEchouee, ArticleFileStaysAsItWasAtEveryStep) {
   for (const Etape etape : kEtapes) {
     testing::internal::CaptureStderr();
-    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, 2,
+    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, 2, SuiteChargement{},
                                          systemeEchouant("donnee/articles.txt", etape, EIO));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n Problème ouverture ficher\n")
         << nom(etape);
@@ -130,7 +130,7 @@ TEST_F(SauvegardeEchouee, ClientFileStaysAsItWasAndTheReasonIsTheFailingStepOne)
   for (const Etape etape : kEtapes) {
     const int raison = raisons[static_cast<int>(etape)];
     testing::internal::CaptureStderr();
-    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, 2,
+    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, 2, SuiteChargement{},
                                           systemeEchouant("donnee/client.txt", etape, raison));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("fopen: ") + std::strerror(raison) + "\n")

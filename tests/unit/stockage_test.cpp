@@ -38,28 +38,30 @@ class FichiersTables : public ::testing::Test {
   // Loads donnee/client.txt; returns the loader's result and leaves its standard error in `erreur`.
   int chargerClients() {
     ::testing::internal::CaptureStderr();
-    const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite);
+    const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suiteClients);
     erreur = ::testing::internal::GetCapturedStderr();
     return nombre;
   }
 
   int chargerArticles() {
     ::testing::internal::CaptureStderr();
-    const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite);
+    const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, suiteArticles);
     erreur = ::testing::internal::GetCapturedStderr();
     return nombre;
   }
 
   bool sauverClients(int tLogClient, const SystemeFichiers& systeme = systemeReel()) {
     ::testing::internal::CaptureStderr();
-    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, systeme);
+    const bool sauve =
+        sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, suiteClients, systeme);
     erreur = ::testing::internal::GetCapturedStderr();
     return sauve;
   }
 
   bool sauverArticles(int tLogique, const SystemeFichiers& systeme = systemeReel()) {
     ::testing::internal::CaptureStderr();
-    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogique, systeme);
+    const bool sauve =
+        sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogique, suiteArticles, systeme);
     erreur = ::testing::internal::GetCapturedStderr();
     return sauve;
   }
@@ -71,6 +73,8 @@ class FichiersTables : public ::testing::Test {
   ColonneReels tPoids{};
   ColonneReels tVol{};
   ColonneReels tPrix{};
+  SuiteChargement suiteClients;  // what the last load left of each file, for the next save
+  SuiteChargement suiteArticles;
   std::string erreur;
 
  private:
@@ -401,6 +405,79 @@ TEST_F(FichiersTables, ASaveOverADirectoryFailsAndLeavesIt) {
   EXPECT_FALSE(sauverClients(0));
   EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EISDIR) + "\n");
   EXPECT_EQ(contenuFichier("donnee/client.txt/dedans"), "x");
+  EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
+}
+
+// What loading leaves of a file is kept by the next save, byte for byte, behind the table as it
+// then stands; a byte-order mark at the start is an editor's and is neither loaded nor kept.
+TEST_F(FichiersTables, TheSaveKeepsWhatTheLoadLeftOfTheFile) {
+  const struct {
+    const char* nom;
+    std::string fichier;
+    int charges;
+    off_t debutReste;
+    std::string sauve;  // once client 9 is appended
+  } cas[] = {
+      {"a byte-order mark",
+       "\xEF\xBB\xBF"
+       "1 5 0\n2 3 1\n",
+       2, -1, "1 5.00 0\n2 3.00 1\n9 0.00 0\n"},
+      {"a mark and nothing else", "\xEF\xBB\xBF", 0, -1, "9 0.00 0\n"},
+      {"half a mark",
+       "\xEF\xBB"
+       "1 5 0\n",
+       0, 0,
+       "9 0.00 0\n\xEF\xBB"
+       "1 5 0\n"},
+      {"a second mark",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "1 5 0\n",
+       0, 3,
+       "9 0.00 0\n\xEF\xBB\xBF"
+       "1 5 0\n"},
+      {"a typo on line 2", "1 5 0\n 2 x 1\n3 1 0", 1, 7, "1 5.00 0\n9 0.00 0\n2 x 1\n3 1 0"},
+      {"a record cut in a line", "1 5 0 2 3.5\n", 1, 6, "1 5.00 0\n9 0.00 0\n2 3.5\n"},
+      {"blanks only after the records", "1 5 0\n \n\t", 1, -1, "1 5.00 0\n9 0.00 0\n"},
+  };
+  for (const auto& c : cas) {
+    deposerFichier("donnee/client.txt", c.fichier);
+    int tLogClient = chargerClients();
+    EXPECT_EQ(tLogClient, c.charges) << c.nom;
+    EXPECT_EQ(suiteClients.debutReste, c.debutReste) << c.nom;
+    EXPECT_EQ(erreur, "") << c.nom;
+    tNumClient[tLogClient] = 9;
+    tCagnotte[tLogClient] = 0;
+    tSus[tLogClient] = 0;
+    ++tLogClient;
+    ASSERT_TRUE(sauverClients(tLogClient)) << c.nom;
+    EXPECT_EQ(contenuFichier("donnee/client.txt"), c.sauve) << c.nom;
+  }
+}
+
+TEST_F(FichiersTables, TheRecordPastTheCapacityAndAllAfterItAreKept) {
+  std::string fichier;
+  for (int i = 1; i <= 100; ++i) {
+    fichier += "\t " + std::to_string(i) + "\t  1.00\t 2.00\t 3.00\n";
+  }
+  const std::string reste = "101 1 2 3\n\t 102\t 0\t 0\t 0\n" + std::string(100000, ' ') + "x";
+  deposerFichier("donnee/articles.txt", fichier + "\t " + reste);
+  const int tLogique = chargerArticles();
+  EXPECT_EQ(tLogique, 100);
+  EXPECT_EQ(erreur, "Tableau plein");
+  ASSERT_TRUE(sauverArticles(tLogique - 1));  // the session deleted the last one
+  const std::string lignes = fichier.substr(0, fichier.rfind("\t 100\t"));
+  EXPECT_EQ(contenuFichier("donnee/articles.txt"), lignes + reste);
+}
+
+TEST_F(FichiersTables, AFileThatCouldNotBeReadIsNeverReplaced) {
+  deposerFichier("donnee/client.txt", "1 5 0\n");
+  suiteClients.raisonIllisible = EACCES;
+  EXPECT_FALSE(sauverClients(0));
+  EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EACCES) + "\n");
+  suiteArticles.raisonIllisible = EIO;
+  EXPECT_FALSE(sauverArticles(0));
+  EXPECT_EQ(erreur, "\n Problème ouverture ficher\n");
+  EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 5 0\n");
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 }
 

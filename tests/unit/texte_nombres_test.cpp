@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,9 +36,12 @@ Lecture<T> lire(const std::string& texte, Conversion (*convertir)(FluxOctets&, T
   return {conversion, valeur, flux.reste()};
 }
 
-template <typename T>
-bool memesBits(T a, T b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+bool memesBits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool memesBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // A word of the bytes numbers are made of, each drawn from `alphabet`.
@@ -96,6 +100,11 @@ TEST(TexteNombres, IntegerConversionTakesWhatScanfTakesWithinTheRangeOfInt) {
   }
 }
 
+// The smallest float, and a little more: it rounds up in single precision.
+constexpr const char* kPlusPetitFlottantEtUnPeu =
+    "0.0000000000000000000000000000000000000000000014012984643248170709237295832899161312802619"
+    "418765157717570682838897910826858606014866381883621215820312500000001";
+
 // Texts far longer than what is kept of them: the value must be the one the whole text has.
 TEST(TexteNombres, LongTextsKeepTheirExactValue) {
   const std::string zeros(1000000, '0');
@@ -116,8 +125,7 @@ TEST(TexteNombres, LongTextsKeepTheirExactValue) {
       "0x1.00000000000008" + std::string(3000, '0') + "1p0",
       "1e" + zeros + "5",
       "1e-99999999999999999999",
-      "0.0000000000000000000000000000000000000000000014012984643248170709237295832899161312802619"
-      "418765157717570682838897910826858606014866381883621215820312500000001",
+      kPlusPetitFlottantEtUnPeu,
   };
   for (const std::string& texte : cas) {
     const Lecture<double> lu = lire(texte + "x", convertirDouble);

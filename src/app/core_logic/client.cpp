@@ -31,25 +31,24 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
 }
 
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique) {
-  LecteurChamps champs(kFichierClients);
-  if (!champs.ouvert()) {
-    signalerErreurSysteme("fopen");
-    return -1;
-  }
-  int nombre = 0;
+                    int tPhysique, SuiteChargement& suite) {
   int numero = 0;
   float cagnotte = 0;
   int statut = 0;
-  while (champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut)) {
-    if (nombre == tPhysique) {
-      ecrireErreur("Tableau plein");
-      break;
-    }
-    tNumClient[nombre] = numero;
-    tCagnotte[nombre] = cagnotte;
-    tSus[nombre] = statut;
-    ++nombre;
+  const int nombre = chargerTable(
+      kFichierClients, tPhysique, suite,
+      [&](LecteurChamps& champs) {
+        return champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut);
+      },
+      [&](int index) {
+        tNumClient[index] = numero;
+        tCagnotte[index] = cagnotte;
+        tSus[index] = statut;
+      });
+  if (nombre < 0) {
+    signalerErreurSysteme("fopen");
+  } else if (suite.auDelaCapacite) {
+    ecrireErreur("Tableau plein");
   }
   return nombre;
 }
@@ -64,14 +63,18 @@ std::string texteClients(std::span<const int> tNumClient, std::span<const float>
 }
 
 bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        std::span<const int> tSus, int tLogClient, const SystemeFichiers& systeme) {
+                        std::span<const int> tSus, int tLogClient, const SuiteChargement& suite,
+                        const SystemeFichiers& systeme) {
   viderSortie();  // what was shown must not wait on a save that may be killed
-  if (!remplacerFichier(kFichierClients, texteClients(tNumClient, tCagnotte, tSus, tLogClient),
-                        systeme)) {
-    signalerErreurSysteme("fopen");
-    return false;
+  if (suite.raisonIllisible != 0) {
+    errno = suite.raisonIllisible;  // the file is there, but its records are not known
+  } else if (remplacerFichier(kFichierClients,
+                              texteClients(tNumClient, tCagnotte, tSus, tLogClient), systeme,
+                              suite.debutReste)) {
+    return true;
   }
-  return true;
+  signalerErreurSysteme("fopen");
+  return false;
 }
 
 void crediterCagnotte(float& cagnotte, float valeurLigne) {

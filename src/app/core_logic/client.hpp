@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/lecteur_champs.hpp"
 #include "app/core_logic/tables.hpp"
 
 inline constexpr const char* kFichierClients = "donnee/client.txt";
@@ -20,20 +21,22 @@ int trouver_index_article(int reference, std::span<const int> tRef, int tLogArti
 // Returns the index of the first of the tLogClient numbers equal to `numClient`, or -1.
 int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLogClient);
 
-// Loads "donnee/client.txt" (records "%d %f %d") in file order, at most tPhysique of them.
-// Returns the number loaded, or -1 with the system's report when the file cannot be opened.
+// Loads "donnee/client.txt" (records "%d %f %d") in file order, at most tPhysique of them;
+// `suite` receives what the save must keep of the file. Returns the number loaded, or -1 with
+// the system's report when the file cannot be opened.
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique);
+                    int tPhysique, SuiteChargement& suite);
 
 // Returns the content of the client file for the tLogClient clients, one "%d %.2f %d\n" line
 // each.
 std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
                          std::span<const int> tSus, int tLogClient);
 
-// Replaces "donnee/client.txt" by the tLogClient clients, one "%d %.2f %d" line each.
-// Returns false, with the system's report on standard error, when the file was not replaced.
+// Replaces "donnee/client.txt" by the tLogClient clients, one "%d %.2f %d" line each, followed
+// by what `suite` says the load left of the file. Returns false, with the system's report on
+// standard error, when the file was not replaced; a file the load could not read never is.
 bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        std::span<const int> tSus, int tLogClient,
+                        std::span<const int> tSus, int tLogClient, const SuiteChargement& suite,
                         const SystemeFichiers& systeme = systemeReel());
 
 // Adds the kitty's share of a line value to the kitty: computed in double precision, stored in

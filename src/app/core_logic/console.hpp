@@ -57,7 +57,7 @@ void afficherLigne(std::string_view texte);
 
 // Standard output as a destination of composer.
 struct SortieConsole {
-  void append(const char* octets, std::size_t taille);
+  static void append(const char* octets, std::size_t taille);
 };
 
 // Writes the pieces to standard output: texts as they stand, ints as %d, Montant as %.2f.

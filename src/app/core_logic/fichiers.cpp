@@ -69,6 +69,36 @@ bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_vie
   return true;
 }
 
+// Appends the bytes of `source` from offset `debut` to its end, a block at a time.
+bool copierReste(const SystemeFichiers& systeme, int descripteur, const std::string& source,
+                 off_t debut) {
+  const int lecture = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lecture < 0) {
+    return false;
+  }
+  char bloc[8192];
+  bool reussi = true;
+  for (off_t position = debut;;) {
+    const ssize_t lus = ::pread(lecture, bloc, sizeof bloc, position);
+    if (lus < 0 && errno == EINTR) {
+      continue;
+    }
+    if (lus <= 0) {
+      reussi = lus == 0;
+      break;
+    }
+    if (!toutEcrire(systeme, descripteur, std::string_view(bloc, static_cast<std::size_t>(lus)))) {
+      reussi = false;
+      break;
+    }
+    position += lus;
+  }
+  const int raison = errno;
+  ::close(lecture);
+  errno = raison;
+  return reussi;
+}
+
 }  // namespace
 
 const SystemeFichiers& systemeReel() {
@@ -78,13 +108,14 @@ const SystemeFichiers& systemeReel() {
 }
 
 bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme) {
+                      const SystemeFichiers& systeme, off_t debutReste) {
   std::string temporaire;
   const int descripteur = systeme.creerTemporaire(chemin, temporaire);
   if (descripteur < 0) {
     return false;
   }
-  bool reussi = toutEcrire(systeme, descripteur, contenu);
+  bool reussi = toutEcrire(systeme, descripteur, contenu) &&
+                (debutReste < 0 || copierReste(systeme, descripteur, chemin, debutReste));
   int raison = errno;
   // Closed even after a failed write, so that no descriptor outlives the attempt.
   if (systeme.fermer(descripteur) != 0 && reussi) {

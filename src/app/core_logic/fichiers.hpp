@@ -26,8 +26,10 @@ struct SystemeFichiers {
 // The real file system.
 const SystemeFichiers& systemeReel();
 
-// Replaces the file `chemin` by `contenu`: writes a temporary file beside it, checks every write
-// and the close, then renames it over the target. On failure returns false with errno set to the
-// reason of the failing step; the target is then as it was and no temporary file remains.
+// Replaces the file `chemin` by `contenu`, followed, when debutReste is not -1, by the file's own
+// bytes from offset debutReste to its end, copied in blocks: writes a temporary file beside it,
+// checks every write and the close, then renames it over the target. On failure returns false
+// with errno set to the reason of the failing step; the target is then as it was and no
+// temporary file remains.
 bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme = systemeReel());
+                      const SystemeFichiers& systeme = systemeReel(), off_t debutReste = -1);

@@ -27,7 +27,14 @@ bool LecteurChamps::mot(std::string& valeur, std::size_t tailleMax) {
   return convertirMot(flux_, valeur, tailleMax);
 }
 
-off_t LecteurChamps::positionApresBlancs() {
-  sauterBlancs(flux_);
-  return flux_.position();
+bool LecteurChamps::prochainNonBlanc(off_t& debut) {
+  if (!sauterBlancs(flux_)) {
+    return false;
+  }
+  debut = flux_.position();
+  return true;
+}
+
+void LecteurChamps::sauterMarqueOrdreOctets() {
+  flux_.prendreSiPresent("\xEF\xBB\xBF");
 }

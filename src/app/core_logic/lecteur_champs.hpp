@@ -6,10 +6,19 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
 #include "app/core_logic/flux_descripteur.hpp"
+
+// What loading a table learnt of its file, which the table's save must respect: a file that
+// exists but could not be read is never replaced, and what was not loaded of a file is kept.
+struct SuiteChargement {
+  int raisonIllisible = 0;      // errno of the failed open, when the file exists; 0 otherwise
+  off_t debutReste = -1;        // offset of the first non-blank byte not loaded, or -1: none
+  bool auDelaCapacite = false;  // a complete record was found past the capacity
+};
 
 class LecteurChamps {
  public:
@@ -31,8 +40,12 @@ class LecteurChamps {
   // A word (%s) of at most `tailleMax` bytes; a longer word's rest stays unread. False at the end.
   bool mot(std::string& valeur, std::size_t tailleMax);
 
-  // Skips whitespace and returns the offset in the file of the byte that ends it.
-  off_t positionApresBlancs();
+  // Skips whitespace; returns false at the end of the file, else stores in `debut` the offset of
+  // the byte that ends the whitespace, where the next field or record starts.
+  bool prochainNonBlanc(off_t& debut);
+
+  // At the start of the file, takes a UTF-8 byte-order mark when the file starts with one.
+  void sauterMarqueOrdreOctets();
 
  private:
   static constexpr std::size_t kTailleBloc = 8192;
@@ -41,3 +54,36 @@ class LecteurChamps {
   std::array<char, kTailleBloc> tampon_;
   FluxDescripteur flux_;
 };
+
+// Loads a table file in file order: `lire` reads one record's fields from the reader (false when
+// they cannot all be read), `ranger` stores the record just read at an index. Stops at the end,
+// at the first record that cannot be read, or at a complete record past tPhysique; `suite` says
+// where and why. Returns the number of records stored, or -1 with errno set when the file
+// cannot be opened.
+template <typename Lire, typename Ranger>
+int chargerTable(const char* chemin, int tPhysique, SuiteChargement& suite, Lire lire,
+                 Ranger ranger) {
+  suite = SuiteChargement{};
+  LecteurChamps champs(chemin);
+  if (!champs.ouvert()) {
+    suite.raisonIllisible = errno == ENOENT ? 0 : errno;
+    return -1;
+  }
+  champs.sauterMarqueOrdreOctets();
+  int nombre = 0;
+  off_t debut = 0;
+  while (champs.prochainNonBlanc(debut)) {
+    if (!lire(champs)) {
+      suite.debutReste = debut;
+      break;
+    }
+    if (nombre == tPhysique) {
+      suite.debutReste = debut;
+      suite.auDelaCapacite = true;
+      break;
+    }
+    ranger(nombre);
+    ++nombre;
+  }
+  return nombre;
+}

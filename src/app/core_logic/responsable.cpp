@@ -22,28 +22,27 @@ char decalerLettre(char c, char premiere, int decalage) {
 }  // namespace
 
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                       std::span<float> tPrix, int tPhysique) {
-  LecteurChamps champs(kFichierArticles);
-  if (!champs.ouvert()) {
-    signalerErreurSysteme("fopen");
-    return -1;
-  }
-  int nombre = 0;
+                       std::span<float> tPrix, int tPhysique, SuiteChargement& suite) {
   int reference = 0;
   float poids = 0;
   float volume = 0;
   float prix = 0;
-  while (champs.entier(reference) && champs.reel(poids) && champs.reel(volume) &&
-         champs.reel(prix)) {
-    if (nombre == tPhysique) {
-      ecrireErreur("Tableau plein");
-      break;
-    }
-    tRef[nombre] = reference;
-    tPoids[nombre] = poids;
-    tVol[nombre] = volume;
-    tPrix[nombre] = prix;
-    ++nombre;
+  const int nombre = chargerTable(
+      kFichierArticles, tPhysique, suite,
+      [&](LecteurChamps& champs) {
+        return champs.entier(reference) && champs.reel(poids) && champs.reel(volume) &&
+               champs.reel(prix);
+      },
+      [&](int index) {
+        tRef[index] = reference;
+        tPoids[index] = poids;
+        tVol[index] = volume;
+        tPrix[index] = prix;
+      });
+  if (nombre < 0) {
+    signalerErreurSysteme("fopen");
+  } else if (suite.auDelaCapacite) {
+    ecrireErreur("Tableau plein");
   }
   return nombre;
 }
@@ -60,10 +59,12 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
 
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       const SystemeFichiers& systeme) {
+                       const SuiteChargement& suite, const SystemeFichiers& systeme) {
   viderSortie();  // what was shown must not wait on a save that may be killed
-  if (!remplacerFichier(kFichierArticles, texteArticles(tRef, tPoids, tVol, tPrix, tLogique),
-                        systeme)) {
+  // A file the load could not read is there, but its records are not known: it stays.
+  if (suite.raisonIllisible != 0 ||
+      !remplacerFichier(kFichierArticles, texteArticles(tRef, tPoids, tVol, tPrix, tLogique),
+                        systeme, suite.debutReste)) {
     ecrireErreur("\n Problème ouverture ficher\n");
     return false;
   }

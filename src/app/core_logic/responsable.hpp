@@ -7,14 +7,16 @@
 #include <string>
 
 #include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/lecteur_champs.hpp"
 #include "app/core_logic/tables.hpp"
 
 inline constexpr const char* kFichierArticles = "donnee/articles.txt";
 
-// Loads "donnee/articles.txt" (records "%d %f %f %f") in file order, at most tPhysique of them.
-// Returns the number loaded, or -1 with the system's report when the file cannot be opened.
+// Loads "donnee/articles.txt" (records "%d %f %f %f") in file order, at most tPhysique of them;
+// `suite` receives what the save must keep of the file. Returns the number loaded, or -1 with
+// the system's report when the file cannot be opened.
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                       std::span<float> tPrix, int tPhysique);
+                       std::span<float> tPrix, int tPhysique, SuiteChargement& suite);
 
 // Returns the content of the article file for the tLogique articles, one
 // "\t %d\t  %.2f\t %.2f\t %.2f\n" line each.
@@ -22,9 +24,11 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
                           std::span<const float> tVol, std::span<const float> tPrix, int tLogique);
 
 // Replaces "donnee/articles.txt" by the tLogique articles, one "\t %d\t  %.2f\t %.2f\t %.2f"
-// line each. Returns false, with the error text on standard error, when it was not replaced.
+// line each, followed by what `suite` says the load left of the file. Returns false, with the
+// error text on standard error, when it was not replaced; a file the load could not read never is.
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
+                       const SuiteChargement& suite,
                        const SystemeFichiers& systeme = systemeReel());
 
 // Adds an article: asks for its reference and, for a new one, its weight, volume and price

@@ -117,7 +117,7 @@ void ajouterChiffreExposant(NombreLu& nombre, int chiffre) {
 
 // The mantissa and exponent of a number, byte by byte, as scanf's loop takes them.
 void lireMantisseEtExposant(FluxOctets& flux, NombreLu& nombre) {
-  const int lettreExposant = nombre.hexa ? 'p' : 'e';
+  const int lettreExposant = nombre.hexa ? int{'p'} : int{'e'};
   bool exposantPris = false;
   int dernier = 0;  // the last byte taken, the exponent letter in lower case
   bool chiffrePris = nombre.chiffreDansMantisse;
@@ -390,8 +390,7 @@ char* ecrireMontant(char* dest, double valeur) {
   char texte[kTailleMaxMontant];
   const int longueur = std::snprintf(texte, sizeof texte, "%.2f", valeur);
   if (std::strcmp(texte, "-0.00") == 0) {
-    std::memcpy(dest, "0.00", 4);
-    return dest + 4;
+    return ecrireTexte(dest, "0.00");
   }
   std::memcpy(dest, texte, static_cast<std::size_t>(longueur));
   return dest + longueur;

@@ -24,6 +24,18 @@ class FluxOctets {
     ++courant_;
   }
 
+  // Takes `octets` when the stream's next bytes are exactly them and the buffer already holds
+  // them all; returns whether it did.
+  bool prendreSiPresent(std::string_view octets) {
+    regarder();
+    if (enTampon() < octets.size() ||
+        octets.compare(0, octets.size(), courant_, octets.size()) != 0) {
+      return false;
+    }
+    courant_ += octets.size();
+    return true;
+  }
+
   // How many bytes the buffer holds that have not been taken.
   std::size_t enTampon() const {
     return static_cast<std::size_t>(fin_ - courant_);

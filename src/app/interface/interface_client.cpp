@@ -394,10 +394,15 @@ void global_client() {
   float volumeCoffre = 0;
   float chargeMaximale = 0;
   int numClient = 0;
+  // What the loads left of the files: the client file's save keeps it (the catalogue is never
+  // saved here).
+  SuiteChargement suiteArticles;
+  SuiteChargement suiteClients;
 
   const int tLogArticle =
-      std::max(0, chargementArticles(tRef, tPoids, tVol, tPrixUnitaire, kCapacite));
-  const int tLogClient = std::max(0, charger_clients(tNumClient, tCagnotte, tSus, kCapacite));
+      std::max(0, chargementArticles(tRef, tPoids, tVol, tPrixUnitaire, kCapacite, suiteArticles));
+  const int tLogClient =
+      std::max(0, charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suiteClients));
   if (tLogClient == 0) {
     afficherLigne("ERREUR : Aucun client n'est enregistré.");
     return;
@@ -443,7 +448,7 @@ void global_client() {
       case 9:
         quitter_application(tPanier, tLogPanier, tRef, tLogArticle, tPrixUnitaire, tQuantite,
                             tCagnotte, numClient, tNumClient, tLogClient, budgetSimple, tSus);
-        sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient);
+        sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, suiteClients);
         afficherLigne("Au revoir !");
         return;
       default:  // 0: the menu comes again

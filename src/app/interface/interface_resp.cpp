@@ -313,8 +313,14 @@ void global_resp(const SystemeFichiers& systeme) {
   const float volume = 0;
   const float prix = 0;
 
-  int tLogArticle = std::max(0, chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite));
-  int tLogClient = std::max(0, charger_clients(tNumClient, tCagnotte, tSus, kCapacite));
+  // What the loads left of the files, which the saves keep.
+  SuiteChargement suiteArticles;
+  SuiteChargement suiteClients;
+
+  int tLogArticle =
+      std::max(0, chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, suiteArticles));
+  int tLogClient =
+      std::max(0, charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suiteClients));
 
   for (;;) {
     int choix = 0;
@@ -359,9 +365,9 @@ void global_resp(const SystemeFichiers& systeme) {
       default: {  // 12: the menu reads nothing else
         // A failed save has written its own error text: it is not announced as done.
         const bool articlesSauves =
-            sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogArticle, systeme);
+            sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogArticle, suiteArticles, systeme);
         const bool clientsSauves =
-            sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, systeme);
+            sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, suiteClients, systeme);
         if (articlesSauves) {
           afficherLigne("Sauvegarde des articles effectuée.");
         }
