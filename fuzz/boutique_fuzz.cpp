@@ -155,8 +155,8 @@ void verifierFichier(const char* nom, const std::optional<std::string_view>& ini
   if (initial && *final == *initial) {
     return;
   }
-  const bool sauve = resteGarde ? tableSauvee(chemin, *final, initial.value_or(""), complet)
-                                : complet(*final);
+  const bool sauve =
+      resteGarde ? tableSauvee(chemin, *final, initial.value_or(""), complet) : complet(*final);
   if (!sauve) {
     echouer(std::string(nom) + " is neither its start nor a complete save");
   }
