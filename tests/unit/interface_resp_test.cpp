@@ -4,24 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "app/core_logic/console.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "support/outils.hpp"
 
 namespace {
 
-// The console ends the program when the typed input runs out. A screen that reads more than
-// its test typed would end the test binary with status 0; this turns that into a failure.
-bool ecranEnCours = false;
+// The console ends the program when the typed input runs out. A screen that reads more than its
+// test typed hands control back here instead, and the test fails.
+struct SaisieEpuisee {};
 
-void echouerSiEcranInterrompu() {
-  if (ecranEnCours) {
-    std::fputs("the screen read past the end of the typed input\n", stderr);
-    std::_Exit(1);
-  }
+[[noreturn]] void saisieEpuisee() {
+  throw SaisieEpuisee{};
 }
 
 const char* const kArticles = "\t 101\t  1.20\t 1.50\t 2.50\n";
@@ -41,12 +37,14 @@ class SessionResponsable : public EssaiAuClavier {
   // Types `texte` and runs the screen `ecran` on it.
   template <typename Ecran>
   void executer(const std::string& texte, Ecran ecran) {
-    static const bool garde = std::atexit(echouerSiEcranInterrompu) == 0;
-    ASSERT_TRUE(garde);
     taper(texte);
-    ecranEnCours = true;
-    ecran();
-    ecranEnCours = false;
+    const GestionnaireFinEntree ancien = definirFinEntree(saisieEpuisee);
+    try {
+      ecran();
+    } catch (const SaisieEpuisee&) {
+      ADD_FAILURE() << "the screen read past the end of the typed input";
+    }
+    definirFinEntree(ancien);
   }
 
  private:
