@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/core_logic/fichiers.hpp"
 #include "support/outils.hpp"
@@ -218,6 +219,92 @@ TEST(RechercheRefArticle, FindsTheFirstMatchAmongTheCountOnly) {
     const std::string erreur = testing::internal::GetCapturedStderr();
     EXPECT_EQ(index, c.index) << c.ref << " among " << c.tLogique;
     EXPECT_EQ(erreur, c.index < 0 ? "\t Article non trouvé.\n" : "") << c.ref;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The catalogue changes, applied without a keyboard: each case starts from articles 5 and 7.
+TEST(ChangementsCatalogue, InsererArticleTestsTheCapacityThenTheReference) {
+  const struct {
+    const char* nom;
+    int tLogique;  // of the two articles, how many are loaded
+    int tPhysique;
+    int ref;
+    int resultat;
+    int apres;
+  } cas[] = {
+      {"a new reference", 2, 100, 9, 0, 3},
+      {"a reference already there", 2, 100, 7, -1, 2},
+      {"a full catalogue, new reference", 2, 2, 9, -2, 2},
+      {"a full catalogue, reference there", 2, 2, 5, -2, 2},
+      {"a reference past the count is new", 1, 100, 7, 0, 2},
+      {"an empty catalogue", 0, 100, 5, 0, 1},
+  };
+  for (const auto& c : cas) {
+    ColonneEntiers tRef{5, 7};
+    ColonneReels tPoids{1, 2};
+    ColonneReels tVol{1, 2};
+    ColonneReels tPrix{1, 2};
+    int tLogique = c.tLogique;
+    EXPECT_EQ(
+        insererArticle(tRef, tPoids, tVol, tPrix, tLogique, c.tPhysique, c.ref, 0.5F, 1.5F, 2.5F),
+        c.resultat)
+        << c.nom;
+    EXPECT_EQ(tLogique, c.apres) << c.nom;
+    if (c.resultat == 0) {
+      EXPECT_EQ(tRef[c.tLogique], c.ref) << c.nom;
+      EXPECT_EQ(tPoids[c.tLogique], 0.5F) << c.nom;
+      EXPECT_EQ(tVol[c.tLogique], 1.5F) << c.nom;
+      EXPECT_EQ(tPrix[c.tLogique], 2.5F) << c.nom;
+    }
+  }
+}
+
+TEST(ChangementsCatalogue, RetirerEtChangerArticleKeepTheOthersInOrder) {
+  ColonneEntiers tRef{5, 7, 9};
+  ColonneReels tPoids{1, 2, 3};
+  ColonneReels tVol{4, 5, 6};
+  ColonneReels tPrix{7, 8, 9};
+  int tLogique = 3;
+  changerArticle(tPoids, tVol, tPrix, 2, 0.25F, 0.5F, 0.75F);
+  retirerArticle(tRef, tPoids, tVol, tPrix, tLogique, 0);
+  EXPECT_EQ(tLogique, 2);
+  EXPECT_EQ((std::vector<int>{tRef[0], tRef[1]}), (std::vector<int>{7, 9}));
+  EXPECT_EQ((std::vector<float>{tPoids[0], tVol[0], tPrix[0]}), (std::vector<float>{2, 5, 8}));
+  EXPECT_EQ((std::vector<float>{tPoids[1], tVol[1], tPrix[1]}),
+            (std::vector<float>{0.25F, 0.5F, 0.75F}));
+}
+
+// A client added where a deleted one was starts afresh, whatever that one held.
+TEST(ChangementsClients, InsererClientTestsTheNumberThenTheCapacity) {
+  const struct {
+    const char* nom;
+    int tPhysique;
+    int numero;
+    int resultat;
+  } cas[] = {
+      {"a new number", 100, 9, 0},
+      {"a number already there", 100, 3, -1},
+      {"a full table, number there", 1, 3, -1},
+      {"a full table, new number", 1, 9, -2},
+  };
+  for (const auto& c : cas) {
+    ColonneEntiers tNumClient{3, 4};
+    ColonneReels tCagnotte{12.5F, 99.0F};
+    ColonneEntiers tSus{0, 1};
+    int tLogique = 1;  // client 4 was deleted: its kitty and status still lie behind the count
+    EXPECT_EQ(insererClient(tNumClient, tCagnotte, tSus, tLogique, c.tPhysique, c.numero),
+              c.resultat)
+        << c.nom;
+    EXPECT_EQ(tLogique, c.resultat == 0 ? 2 : 1) << c.nom;
+    if (c.resultat == 0) {
+      EXPECT_EQ(tNumClient[1], c.numero) << c.nom;
+      EXPECT_EQ(tCagnotte[1], 0.0F) << c.nom;
+      EXPECT_EQ(tSus[1], 0) << c.nom;
+    }
   }
 }
 

@@ -71,26 +71,66 @@ bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
   return true;
 }
 
-int ajouterArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+int insererArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                    std::span<float> tPrix, int& tLogique, int tPhysique, int ref, float poids,
                    float volume, float prix) {
-  const int place = tLogique;
-  affichAjoutArticle(ref, poids, volume, prix, tRef, tLogique);
-  // The capacity is tested after the questions, and before the reference.
   if (tLogique == tPhysique) {
-    ecrireErreur("Tableau plein !");
     return -2;
   }
   if (trouver_index_article(ref, tRef, tLogique) >= 0) {
-    ecrireErreur("\t /!/ Article déjà existant. /!/ \n");
     return -1;
   }
-  tRef[place] = ref;
-  tPoids[place] = poids;
-  tVol[place] = volume;
-  tPrix[place] = prix;
+  tRef[tLogique] = ref;
+  tPoids[tLogique] = poids;
+  tVol[tLogique] = volume;
+  tPrix[tLogique] = prix;
   ++tLogique;
   return 0;
+}
+
+void retirerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                    std::span<float> tPrix, int& tLogique, int index) {
+  retirerEntree(tRef, index, tLogique);
+  retirerEntree(tPoids, index, tLogique);
+  retirerEntree(tVol, index, tLogique);
+  retirerEntree(tPrix, index, tLogique);
+  --tLogique;
+}
+
+void changerArticle(std::span<float> tPoids, std::span<float> tVol, std::span<float> tPrix,
+                    int index, float poids, float volume, float prix) {
+  tPoids[index] = poids;
+  tVol[index] = volume;
+  tPrix[index] = prix;
+}
+
+int insererClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
+                  int& tLogique, int tPhysique, int numClient) {
+  if (trouver_index_client(numClient, tNumClient, tLogique) >= 0) {
+    return -1;
+  }
+  if (tLogique == tPhysique) {
+    return -2;
+  }
+  tNumClient[tLogique] = numClient;
+  tCagnotte[tLogique] = 0;
+  tSus[tLogique] = 0;
+  ++tLogique;
+  return 0;
+}
+
+int ajouterArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                   std::span<float> tPrix, int& tLogique, int tPhysique, int ref, float poids,
+                   float volume, float prix) {
+  affichAjoutArticle(ref, poids, volume, prix, tRef, tLogique);
+  const int resultat =
+      insererArticle(tRef, tPoids, tVol, tPrix, tLogique, tPhysique, ref, poids, volume, prix);
+  if (resultat == -2) {
+    ecrireErreur("Tableau plein !");
+  } else if (resultat == -1) {
+    ecrireErreur("\t /!/ Article déjà existant. /!/ \n");
+  }
+  return resultat;
 }
 
 void rechercheRefArticle(std::span<const int> tRef, int ref, int& index, int tLogique) {
@@ -106,14 +146,9 @@ void supprimerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<fl
   affichSupprimerArticle(ref);
   int index = -1;
   rechercheRefArticle(tRef, ref, index, tLogique);
-  if (index < 0) {
-    return;
+  if (index >= 0) {
+    retirerArticle(tRef, tPoids, tVol, tPrix, tLogique, index);
   }
-  retirerEntree(tRef, index, tLogique);
-  retirerEntree(tPoids, index, tLogique);
-  retirerEntree(tVol, index, tLogique);
-  retirerEntree(tPrix, index, tLogique);
-  --tLogique;
 }
 
 void modifierArticle(std::span<const int> tRef, std::span<float> tPoids, std::span<float> tVol,
@@ -125,29 +160,18 @@ void modifierArticle(std::span<const int> tRef, std::span<float> tPoids, std::sp
   affichModifierArticle(ref, poids, volume, prix);
   int index = -1;
   rechercheRefArticle(tRef, ref, index, tLogique);
-  if (index < 0) {
-    return;
+  if (index >= 0) {
+    changerArticle(tPoids, tVol, tPrix, index, poids, volume, prix);
   }
-  tPoids[index] = poids;
-  tVol[index] = volume;
-  tPrix[index] = prix;
 }
 
 void ajouterClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                    int& tLogique, int tPhysique) {
   int numC = 0;
-  affichAjoutClient(tNumClient, tLogique, numC);
-  if (trouver_index_client(numC, tNumClient, tLogique) >= 0) {
-    return;  // the screen has said so
-  }
-  if (tLogique == tPhysique) {
+  affichAjoutClient(tNumClient, tLogique, numC);  // says so when numC is already there
+  if (insererClient(tNumClient, tCagnotte, tSus, tLogique, tPhysique, numC) == -2) {
     ecrireErreur("Tableau plein !");
-    return;
   }
-  tNumClient[tLogique] = numC;
-  tCagnotte[tLogique] = 0;
-  tSus[tLogique] = 0;
-  ++tLogique;
 }
 
 void chiffrementCesar(std::string& mdp, int decalage) {

@@ -31,6 +31,29 @@ bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        const SuiteChargement& suite,
                        const SystemeFichiers& systeme = systemeReel());
 
+// The catalogue's and the client table's changes, applied to what was typed; they read and
+// print nothing.
+
+// Appends the article at index tLogique. Returns 0; -2 when the catalogue holds tPhysique
+// articles, else -1 when `ref` is already in it; nothing changes then.
+int insererArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                   std::span<float> tPrix, int& tLogique, int tPhysique, int ref, float poids,
+                   float volume, float prix);
+
+// Removes the article at `index`, moving every later one down one place.
+// REQUIRES: 0 <= index < tLogique.
+void retirerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                    std::span<float> tPrix, int& tLogique, int index);
+
+// Gives the article at `index` a new weight, volume and price; its reference stays.
+void changerArticle(std::span<float> tPoids, std::span<float> tVol, std::span<float> tPrix,
+                    int index, float poids, float volume, float prix);
+
+// Appends client numClient with a kitty of 0 and status 0 (active). Returns 0; -1 when the
+// number is already in the table, else -2 when it holds tPhysique clients; nothing changes then.
+int insererClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
+                  int& tLogique, int tPhysique, int numClient);
+
 // Adds an article: asks for its reference and, for a new one, its weight, volume and price
 // through affichAjoutArticle, then appends it at index tLogique. ref, poids, volume and prix only
 // hold what is typed. Returns 0 when added, -1 when the reference is already in the catalogue,
