@@ -42,6 +42,7 @@ constexpr const char* kAide =
     "\n"
     "Options :\n"
     "  -h, --help   affiche cette aide et s'arrête\n"
+    "  --           termine les options (pour un DOSSIER qui commence par un tiret)\n"
     "\n"
     "Code de sortie : 0 si la boutique est créée, 1 si elle ne l'est pas, 2 pour un appel\n"
     "incorrect. Voir boutique-init(1) et boutique(1).\n";
@@ -161,10 +162,16 @@ std::optional<std::string> lireMotDePasse(const char* invite) {
   return ligne;
 }
 
-}  // namespace
+// What the command line asks for.
+struct Appel {
+  std::string dossier = ".";  // the shop's folder
+  bool parDefaut = true;      // no folder was named: the current one
+};
 
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments;
+// Reads the command line into `appel`. Returns the status to end with at once (after the help,
+// or a wrong call with its message), or nothing to go on.
+std::optional<int> lireAppel(int argc, char** argv, Appel& appel) {
+  std::vector<std::string> dossiers;
   bool finOptions = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -177,63 +184,83 @@ int main(int argc, char** argv) {
     } else if (!finOptions && argument.size() > 1 && argument[0] == '-') {
       return refuserAppel("option inconnue : " + argument);
     } else {
-      arguments.push_back(argument);
+      dossiers.push_back(argument);
     }
   }
-  if (arguments.size() > 1) {
+  if (dossiers.size() > 1) {
     return refuserAppel("un seul DOSSIER est attendu.");
   }
-  const std::string dossier = arguments.empty() ? "." : arguments.front();
+  if (!dossiers.empty()) {
+    appel.dossier = dossiers.front();
+    appel.parDefaut = false;
+  }
+  return std::nullopt;
+}
 
-  // Everything that can be refused is checked before the password is asked for.
+void refuserDonneesExistantes(const std::string& dossier,
+                              const std::vector<std::string>& existants) {
+  for (const std::string& chemin : existants) {
+    signaler(dans(dossier, chemin) + " existe déjà.\n");
+  }
+  signaler(std::string("les données d'une boutique ne sont jamais écrasées.") + kRienEcrit);
+}
+
+// Whether a shop can be made in `dossier`, with the message why not: checked before the
+// password is asked for, so that it is not typed in vain.
+bool verifierDossier(const std::string& dossier) {
   struct stat etat {};
   if (::stat(dossier.c_str(), &etat) == 0) {
     if (!S_ISDIR(etat.st_mode)) {
       signaler(dossier + " n'est pas un dossier." + kRienEcrit);
-      return kStatutRefus;
+      return false;
     }
   } else if (errno != ENOENT) {
     signaler(formater("impossible d'utiliser le dossier %s : %s.%s", dossier.c_str(),
                       std::strerror(errno), kRienEcrit));
-    return kStatutRefus;
+    return false;
   } else if (!parentExiste(dossier)) {
     // Only the folder itself is made: the one that will hold it must be there.
     signaler(formater("impossible de créer le dossier %s : %s.%s", dossier.c_str(),
                       std::strerror(errno), kRienEcrit));
-    return kStatutRefus;
+    return false;
   }
   const std::vector<std::string> existants = fichiersExistants(dossier);
   if (!existants.empty()) {
-    for (const std::string& chemin : existants) {
-      signaler(dans(dossier, chemin) + " existe déjà.\n");
-    }
-    signaler(std::string("les données d'une boutique ne sont jamais écrasées.") + kRienEcrit);
-    return kStatutRefus;
+    refuserDonneesExistantes(dossier, existants);
+    return false;
   }
+  return true;
+}
 
-  afficherTexte(formater("Création d'une boutique dans %s\n", dans(dossier, "donnee").c_str()));
-  const std::optional<std::string> mdp = lireMotDePasse("Nouveau mot de passe du responsable : ");
+// The new password, typed twice; nothing, with the message why, when it is refused.
+std::optional<std::string> saisirMotDePasse() {
+  std::optional<std::string> mdp = lireMotDePasse("Nouveau mot de passe du responsable : ");
   if (!mdp) {
     signaler(std::string("fin de l'entrée avant le mot de passe.") + kRienEcrit);
-    return kStatutRefus;
+    return std::nullopt;
   }
   const std::string motif = motifRefusMotDePasse(*mdp);
   if (!motif.empty()) {
     signaler("mot de passe refusé : " + motif + "." + kRienEcrit);
-    return kStatutRefus;
+    return std::nullopt;
   }
   const std::optional<std::string> confirmation = lireMotDePasse("Confirmez le mot de passe : ");
   if (!confirmation) {
     signaler(std::string("fin de l'entrée avant la confirmation du mot de passe.") + kRienEcrit);
-    return kStatutRefus;
+    return std::nullopt;
   }
   if (*confirmation != *mdp) {
     signaler(std::string("les deux saisies du mot de passe diffèrent.") + kRienEcrit);
-    return kStatutRefus;
+    return std::nullopt;
   }
+  return mdp;
+}
 
-  // The data paths are relative: the shop's folder becomes the working directory.
-  // Made here, it is removed again on failure; found by its full path once inside it.
+// Makes the shop in the folder of `appel`, the folder too when missing. Returns the status.
+int creerDans(const Appel& appel, const std::string& mdp) {
+  const std::string& dossier = appel.dossier;
+  // Made here, it is removed again on failure, by its full path since the shop's folder is
+  // the working directory by then.
   std::filesystem::path dossierCree;
   if (::mkdir(dossier.c_str(), 0777) == 0) {
     std::error_code erreur;
@@ -243,6 +270,7 @@ int main(int argc, char** argv) {
                       std::strerror(errno), kRienEcrit));
     return kStatutRefus;
   }
+  // The data paths are relative to the working directory.
   if (::chdir(dossier.c_str()) != 0) {
     const int raison = errno;
     if (!dossierCree.empty()) {
@@ -254,12 +282,12 @@ int main(int argc, char** argv) {
   }
   std::random_device alea;
   std::string cheminEnCause;
-  const int resultat = creerBoutique(*mdp, choisirDecalage(alea), cheminEnCause);
+  const int resultat = creerBoutique(mdp, choisirDecalage(alea), cheminEnCause);
   if (resultat == 0) {
     afficherTexte(formater(
         "Boutique créée dans %s : catalogue vide, aucun client, mot de passe enregistré.\n"
         "Lancez boutique depuis %s pour l'ouvrir.\n",
-        dans(dossier, "donnee").c_str(), arguments.empty() ? "ce dossier" : dossier.c_str()));
+        dans(dossier, dossierDonnees()).c_str(), appel.parDefaut ? "ce dossier" : dossier.c_str()));
     return kStatutSucces;
   }
   const int raison = errno;
@@ -267,11 +295,29 @@ int main(int argc, char** argv) {
     ::rmdir(dossierCree.c_str());
   }
   if (resultat == -1) {
-    signaler(dans(dossier, cheminEnCause) + " existe déjà.\n");
-    signaler(std::string("les données d'une boutique ne sont jamais écrasées.") + kRienEcrit);
+    refuserDonneesExistantes(dossier, {cheminEnCause});
   } else {
     signaler(formater("impossible de créer %s : %s. La boutique n'a pas été créée.\n",
                       dans(dossier, cheminEnCause).c_str(), std::strerror(raison)));
   }
   return kStatutRefus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Appel appel;
+  if (const std::optional<int> statut = lireAppel(argc, argv, appel)) {
+    return *statut;
+  }
+  if (!verifierDossier(appel.dossier)) {
+    return kStatutRefus;
+  }
+  afficherTexte(
+      formater("Création d'une boutique dans %s\n", dans(appel.dossier, dossierDonnees()).c_str()));
+  const std::optional<std::string> mdp = saisirMotDePasse();
+  if (!mdp) {
+    return kStatutRefus;
+  }
+  return creerDans(appel, *mdp);
 }

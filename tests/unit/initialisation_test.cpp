@@ -64,6 +64,13 @@ class NouvelleBoutique : public testing::Test {
   DossierTemporaire dossier_{"initialisation"};
 };
 
+TEST(Initialisation, TheThreeDataFilesShareTheDataFolder) {
+  EXPECT_EQ(dossierDonnees(), "donnee");
+  for (const std::string& chemin : fichiersDeDonnees()) {
+    EXPECT_EQ(fs::path(chemin).parent_path(), dossierDonnees()) << chemin;
+  }
+}
+
 TEST_F(NouvelleBoutique, NamesTheDataFilesThatAlreadyExistUnderAFolder) {
   EXPECT_EQ(fichiersExistants("."), std::vector<std::string>{});
   fs::create_directory("boutique");

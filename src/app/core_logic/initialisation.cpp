@@ -77,6 +77,10 @@ std::string motifRefusMotDePasse(std::string_view mdp) {
   return {};
 }
 
+std::string dossierDonnees() {
+  return std::filesystem::path(kFichierArticles).parent_path().string();
+}
+
 std::vector<std::string> fichiersDeDonnees() {
   return {kFichierArticles, kFichierClients, kFichierMotDePasse};
 }
@@ -95,14 +99,12 @@ std::vector<std::string> fichiersExistants(const std::string& dossier) {
 int creerBoutique(const std::string& mdp, int decalage, std::string& cheminEnCause,
                   const SystemeFichiers& systeme) {
   Creations creations;
+  if (!assurerDossier(dossierDonnees(), creations)) {
+    cheminEnCause = dossierDonnees();
+    return -2;
+  }
   // Every name is claimed before anything is written, so a refusal leaves no half-made shop.
   for (const std::string& chemin : fichiersDeDonnees()) {
-    const std::string dossier = std::filesystem::path(chemin).parent_path().string();
-    if (!assurerDossier(dossier, creations)) {
-      cheminEnCause = dossier;
-      creations.defaire();
-      return -2;
-    }
     const mode_t mode = chemin == kFichierMotDePasse ? kModeMotDePasse : kModeTable;
     if (!reserverFichier(chemin, mode, creations)) {
       cheminEnCause = chemin;

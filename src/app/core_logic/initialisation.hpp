@@ -26,6 +26,9 @@ int choisirDecalage(Generateur& generateur) {
   return tirage(generateur);
 }
 
+// The folder of the data files, relative to the shop's folder ("donnee").
+std::string dossierDonnees();
+
 // The three data paths, relative to the shop's folder: catalogue, clients, password.
 std::vector<std::string> fichiersDeDonnees();
 
