@@ -1,0 +1,455 @@
+#!/usr/bin/env python3
+"""End-to-end checks of boutique-init, the set-up program of a new shop.
+
+- A new shop: the exact dialogue, the three files (empty tables, the password enciphered with a
+  shift from 1 to 25, readable by its owner only), and the real boutique then opens it: the
+  login accepts the typed password and refuses another one.
+- Every refusal (a password the login could never accept, two entries that differ, the end of
+  input, a donnee/ already holding any of the three files, a wrong call): the exact message
+  and status, and the folder left exactly as it was, nothing created.
+- A save the system refuses (a file size limit) leaves no trace of the new shop.
+- On a terminal the password is read with the echo off, and the echo is back afterwards, also
+  when a signal ends the program while it waits.
+"""
+
+import argparse
+import os
+import pty
+import resource
+import select
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+WAIT_SECONDS = 10
+
+INVITE_MDP = "Nouveau mot de passe du responsable : "
+INVITE_CONFIRMATION = "Confirmez le mot de passe : "
+RIEN = " Rien n'a été écrit.\n"
+JAMAIS = "boutique-init : les données d'une boutique ne sont jamais écrasées." + RIEN
+BIENVENUE = (
+    "+--------------------------------------------+\n"
+    "|| Mot de passe correct, bienvenue patron ! ||\n"
+    "+--------------------------------------------+\n"
+)
+INCORRECT = (
+    "+--------------------------------------------------+\n"
+    "|| \tMot de passe incorrect, Au revoir ! \t||\n"
+    "+--------------------------------------------------+\n"
+)
+DONNEES = ("articles.txt", "client.txt", "mdp.txt")
+
+
+def debut(dossier):
+    return f"Création d'une boutique dans {dossier}/donnee\n"
+
+
+def succes(dossier, depuis):
+    return (
+        f"Boutique créée dans {dossier}/donnee : catalogue vide, aucun client, "
+        f"mot de passe enregistré.\nLancez boutique depuis {depuis} pour l'ouvrir.\n"
+    )
+
+
+def cesar(mot, decalage):
+    """The shop's cipher, written again here from its rule: letters move within their case."""
+    sortie = []
+    for c in mot:
+        if "a" <= c <= "z":
+            sortie.append(chr(ord("a") + (ord(c) - ord("a") + decalage) % 26))
+        elif "A" <= c <= "Z":
+            sortie.append(chr(ord("A") + (ord(c) - ord("A") + decalage) % 26))
+        else:
+            sortie.append(c)
+    return "".join(sortie)
+
+
+def arbre(racine):
+    """Every entry under `racine`: path -> ("dir"|"file"|"link", content or target, mode)."""
+    entrees = {}
+    for dossier, sous, fichiers in os.walk(racine):
+        for nom in sous + fichiers:
+            chemin = os.path.join(dossier, nom)
+            relatif = os.path.relpath(chemin, racine)
+            etat = os.lstat(chemin)
+            if stat.S_ISLNK(etat.st_mode):
+                entrees[relatif] = ("link", os.readlink(chemin), 0)
+            elif stat.S_ISDIR(etat.st_mode):
+                entrees[relatif] = ("dir", "", stat.S_IMODE(etat.st_mode))
+            else:
+                with open(chemin, "rb") as f:
+                    entrees[relatif] = ("file", f.read(), stat.S_IMODE(etat.st_mode))
+    return entrees
+
+
+def lancer(programme, arguments, entree, cwd, preexec_fn=None):
+    resultat = subprocess.run(
+        [programme, *arguments],
+        cwd=cwd,
+        input=entree.encode(),
+        capture_output=True,
+        timeout=WAIT_SECONDS,
+        preexec_fn=preexec_fn,
+    )
+    return resultat.returncode, resultat.stdout.decode(), resultat.stderr.decode()
+
+
+class Essais:
+    def __init__(self, init, boutique):
+        self.init = init
+        self.boutique = boutique
+        self.problemes = []
+
+    def verifier(self, nom, obtenu, attendu):
+        if obtenu != attendu:
+            self.problemes.append(f"{nom}:\n  got      {obtenu!r}\n  expected {attendu!r}")
+
+    def dossier(self):
+        travail = tempfile.mkdtemp(prefix="boutique-init-")
+        self.a_nettoyer.append(travail)
+        return travail
+
+    def mdp_stocke(self, nom, chemin, mdp):
+        """Checks the password file written for `mdp`; returns its shift."""
+        with open(chemin, "rb") as f:
+            contenu = f.read().decode()
+        mot, _, decalage = contenu.partition(" ")
+        if not decalage.isdigit() or not 1 <= int(decalage) <= 25:
+            self.problemes.append(f"{nom}: shift of {contenu!r} not in 1..25")
+            return None
+        self.verifier(f"{nom}: password file", contenu, f"{cesar(mdp, int(decalage))} {decalage}")
+        self.verifier(f"{nom}: password file mode", stat.S_IMODE(os.stat(chemin).st_mode), 0o600)
+        return int(decalage)
+
+    def connexion(self, nom, boutique, tape, acceptee):
+        """The real program's login in the shop folder `boutique`, then the manager's quit."""
+        code, sortie, erreur = lancer(self.boutique, [], f"1\n{tape}\n12\n", boutique)
+        invite = "Entrer le mot de passe responsable : "
+        attendu = invite + (BIENVENUE if acceptee else INCORRECT)
+        self.verifier(f"{nom}: login with {tape!r}", attendu in sortie, True)
+        self.verifier(f"{nom}: login status", code, 0)
+        self.verifier(f"{nom}: login stderr", erreur, "")
+        if acceptee:
+            self.verifier(f"{nom}: manager's quit", sortie.endswith("Au revoir !\n"), True)
+
+    # A new shop ------------------------------------------------------------------------------
+
+    def nouvelle_boutique(self):
+        for mdp in ["s3cret", "Éléphant2024", "z" * 20, "Mélange-De_Signes!"]:
+            travail = self.dossier()
+            nom = f"new shop, password {mdp!r}"
+            code, sortie, erreur = lancer(self.init, ["magasin"], f"{mdp}\n{mdp}\n", travail)
+            self.verifier(f"{nom}: status", code, 0)
+            self.verifier(f"{nom}: stdout", sortie,
+                          debut("magasin") + INVITE_MDP + "\n" + INVITE_CONFIRMATION + "\n"
+                          + succes("magasin", "magasin"))
+            self.verifier(f"{nom}: stderr", erreur, "")
+            fichiers = arbre(travail)
+            self.verifier(f"{nom}: files", sorted(fichiers),
+                          ["magasin", "magasin/donnee"]
+                          + [f"magasin/donnee/{f}" for f in DONNEES])
+            for table in ("articles.txt", "client.txt"):
+                self.verifier(f"{nom}: {table}",
+                              fichiers.get(f"magasin/donnee/{table}", ("", None))[1], b"")
+            boutique = os.path.join(travail, "magasin")
+            self.mdp_stocke(nom, os.path.join(boutique, "donnee", "mdp.txt"), mdp)
+            self.connexion(nom, boutique, mdp, True)
+            autre = mdp[:-1] + ("A" if mdp[-1] != "A" else "B")
+            self.connexion(nom, boutique, autre, False)
+            self.connexion(nom, boutique, mdp.swapcase(), mdp.swapcase() == mdp)
+
+    def dossier_courant(self):
+        """Without DOSSIER the shop is made in the working directory; a donnee/ there with other
+        files in it is kept as it is."""
+        travail = self.dossier()
+        os.mkdir(os.path.join(travail, "donnee"))
+        with open(os.path.join(travail, "donnee", "notes.txt"), "w") as f:
+            f.write("à garder\n")
+        code, sortie, erreur = lancer(self.init, [], "patron\npatron\n", travail)
+        nom = "current folder"
+        self.verifier(f"{nom}: status", code, 0)
+        self.verifier(f"{nom}: stdout", sortie,
+                      debut(".") + INVITE_MDP + "\n" + INVITE_CONFIRMATION + "\n"
+                      + succes(".", "ce dossier"))
+        self.verifier(f"{nom}: stderr", erreur, "")
+        self.verifier(f"{nom}: files", sorted(os.listdir(os.path.join(travail, "donnee"))),
+                      ["articles.txt", "client.txt", "mdp.txt", "notes.txt"])
+        with open(os.path.join(travail, "donnee", "notes.txt")) as f:
+            self.verifier(f"{nom}: other file", f.read(), "à garder\n")
+        self.connexion(nom, travail, "patron", True)
+
+    def decalages_tires(self):
+        """The shift is drawn anew at each set-up: twelve shops do not all share one shift."""
+        decalages = set()
+        for i in range(12):
+            travail = self.dossier()
+            lancer(self.init, ["b"], "abcxyz\nabcxyz\n", travail)
+            decalage = self.mdp_stocke(f"shift {i}", os.path.join(travail, "b/donnee/mdp.txt"),
+                                       "abcxyz")
+            decalages.add(decalage)
+        if len(decalages) < 2:
+            self.problemes.append(f"shifts: twelve set-ups all drew {decalages}")
+
+    # Refusals ---------------------------------------------------------------------------------
+
+    def refus(self, nom, arguments, entree, preparer, code_attendu, sortie_attendue,
+              erreur_attendue):
+        """Runs a refused set-up in a folder that `preparer` filled: nothing may change."""
+        travail = self.dossier()
+        preparer(travail)
+        avant = arbre(travail)
+        code, sortie, erreur = lancer(self.init, arguments, entree, travail)
+        self.verifier(f"{nom}: status", code, code_attendu)
+        self.verifier(f"{nom}: stdout", sortie, sortie_attendue)
+        self.verifier(f"{nom}: stderr", erreur, erreur_attendue)
+        self.verifier(f"{nom}: folder", arbre(travail), avant)
+
+    def mots_de_passe_refuses(self):
+        motifs = {
+            "vide": "il est vide",
+            "long": "il dépasse 20 octets (une lettre accentuée en compte deux)",
+            "blanc": "il contient un blanc, alors que la connexion ne lit qu'un mot",
+        }
+        cas = [
+            ("empty", "\nabc\n", "vide"),
+            ("21 bytes", "a" * 21 + "\n" + "a" * 21 + "\n", "long"),
+            ("11 accented letters", "é" * 11 + "\n" + "é" * 11 + "\n", "long"),
+            ("a blank inside", "deux mots\ndeux mots\n", "blanc"),
+            ("a leading blank", " devant\n devant\n", "blanc"),
+            ("a tab", "tab\tulation\ntab\tulation\n", "blanc"),
+            ("a carriage return", "dos\r\ndos\r\n", "blanc"),
+        ]
+        preparations = {
+            "new folder": (["neuf"], "neuf", lambda travail: None),
+            "folder with an empty donnee/": (
+                ["b"], "b", lambda travail: os.makedirs(os.path.join(travail, "b", "donnee"))),
+        }
+        for lieu, (arguments, dossier, preparer) in preparations.items():
+            for nom, entree, motif in cas:
+                self.refus(f"password refused ({nom}, {lieu})", arguments, entree, preparer, 1,
+                           debut(dossier) + INVITE_MDP + "\n",
+                           f"boutique-init : mot de passe refusé : {motifs[motif]}." + RIEN)
+            self.refus(f"entries differ ({lieu})", arguments, "abc\nabC\n", preparer, 1,
+                       debut(dossier) + INVITE_MDP + "\n" + INVITE_CONFIRMATION + "\n",
+                       "boutique-init : les deux saisies du mot de passe diffèrent." + RIEN)
+            self.refus(f"end of input at once ({lieu})", arguments, "", preparer, 1,
+                       debut(dossier) + INVITE_MDP + "\n",
+                       "boutique-init : fin de l'entrée avant le mot de passe." + RIEN)
+            self.refus(f"end of input before the confirmation ({lieu})", arguments, "abc\n",
+                       preparer, 1,
+                       debut(dossier) + INVITE_MDP + "\n" + INVITE_CONFIRMATION + "\n",
+                       "boutique-init : fin de l'entrée avant la confirmation du mot de passe."
+                       + RIEN)
+
+    def donnees_existantes(self):
+        """Any of the three files already there: the password is not even asked for."""
+        def avec(*presents, lien=False):
+            def preparer(travail):
+                donnee = os.path.join(travail, "b", "donnee")
+                os.makedirs(donnee)
+                for nom in presents:
+                    if lien:
+                        os.symlink("../nulle-part", os.path.join(donnee, nom))
+                    else:
+                        with open(os.path.join(donnee, nom), "w") as f:
+                            f.write(f"données de {nom}\n")
+                        os.chmod(os.path.join(donnee, nom), 0o640)
+            return preparer
+
+        jeux = [(nom,) for nom in DONNEES] + [DONNEES, ("articles.txt", "mdp.txt")]
+        for presents in jeux:
+            lignes = "".join(f"boutique-init : b/donnee/{nom} existe déjà.\n" for nom in presents)
+            self.refus(f"existing {'+'.join(presents)}", ["b"], "abc\nabc\n", avec(*presents), 1,
+                       "", lignes + JAMAIS)
+        self.refus("existing dangling link client.txt", ["b"], "abc\nabc\n",
+                   avec("client.txt", lien=True), 1, "",
+                   "boutique-init : b/donnee/client.txt existe déjà.\n" + JAMAIS)
+
+    def appels_refuses(self):
+        rien = lambda travail: None
+        essayez = "Essayez « boutique-init --help ».\n"
+        self.refus("unknown option", ["-x"], "", rien, 2, "",
+                   "boutique-init : option inconnue : -x\n" + essayez)
+        self.refus("two folders", ["a", "b"], "", rien, 2, "",
+                   "boutique-init : un seul DOSSIER est attendu.\n" + essayez)
+        fichier = lambda travail: open(os.path.join(travail, "f"), "w").close()
+        self.refus("a file as DOSSIER", ["f"], "abc\nabc\n", fichier, 1, "",
+                   "boutique-init : f n'est pas un dossier." + RIEN)
+        self.refus("DOSSIER inside a file", ["f/b"], "abc\nabc\n", fichier, 1, "",
+                   "boutique-init : impossible d'utiliser le dossier f/b : Not a directory."
+                   + RIEN)
+        self.refus("DOSSIER in a missing folder", ["x/b"], "abc\nabc\n", rien, 1, "",
+                   "boutique-init : impossible de créer le dossier x/b : "
+                   "No such file or directory." + RIEN)
+        for option in ["--help", "-h"]:
+            travail = self.dossier()
+            code, sortie, erreur = lancer(self.init, [option], "", travail)
+            self.verifier(f"{option}: status", code, 0)
+            self.verifier(f"{option}: usage", sortie.startswith("Usage : boutique-init [DOSSIER]\n")
+                          and "Code de sortie" in sortie, True)
+            self.verifier(f"{option}: stderr", erreur, "")
+            self.verifier(f"{option}: folder", os.listdir(travail), [])
+        # "--" ends the options: a folder may then begin with a hyphen.
+        travail = self.dossier()
+        code, _, erreur = lancer(self.init, ["--", "-b"], "abc\nabc\n", travail)
+        self.verifier("-- then -b: status", (code, erreur), (0, ""))
+        self.verifier("-- then -b: files", sorted(os.listdir(os.path.join(travail, "-b", "donnee"))),
+                      list(DONNEES))
+
+    def sauvegarde_refusee(self):
+        """No file may grow beyond 0 bytes: the password file's write fails with EFBIG, and the
+        empty tables and the folders made for the shop are removed again."""
+        def sans_croissance():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+        for arguments, dossier in [(["neuf"], "neuf"), ([], ".")]:
+            travail = self.dossier()
+            avant = arbre(travail)
+            code, sortie, erreur = lancer(self.init, arguments, "abc\nabc\n", travail,
+                                          sans_croissance)
+            nom = f"refused save ({dossier})"
+            self.verifier(f"{nom}: status", code, 1)
+            self.verifier(f"{nom}: stdout", sortie,
+                          debut(dossier) + INVITE_MDP + "\n" + INVITE_CONFIRMATION + "\n")
+            self.verifier(f"{nom}: stderr", erreur,
+                          "Erreur lors de l'ouverture du fichier.\n"
+                          f"boutique-init : impossible de créer {dossier}/donnee/mdp.txt : "
+                          f"{os.strerror(27)}. La boutique n'a pas été créée.\n")
+            self.verifier(f"{nom}: folder", arbre(travail), avant)
+
+    # A terminal ------------------------------------------------------------------------------
+
+    def terminal(self):
+        self.terminal_echo_coupe()
+        self.terminal_signal()
+
+    def attendre(self, maitre, lu, texte, processus):
+        echeance = time.monotonic() + WAIT_SECONDS
+        while texte.encode() not in lu:
+            reste = echeance - time.monotonic()
+            prets, _, _ = select.select([maitre], [], [], max(reste, 0))
+            if not prets:
+                raise AssertionError(f"never shown: {texte!r}; got {lu!r}")
+            try:
+                morceau = os.read(maitre, 4096)
+            except OSError:
+                morceau = b""
+            if not morceau:
+                raise AssertionError(f"output ended before {texte!r}; got {lu!r}")
+            lu += morceau
+        return lu
+
+    def vider(self, maitre):
+        """What the terminal still holds once the program has ended."""
+        reste = b""
+        while select.select([maitre], [], [], 0.2)[0]:
+            try:
+                morceau = os.read(maitre, 4096)
+            except OSError:
+                break
+            if not morceau:
+                break
+            reste += morceau
+        return reste
+
+    def echo(self, esclave):
+        return bool(termios.tcgetattr(esclave)[3] & termios.ECHO)
+
+    def terminal_echo_coupe(self):
+        """The password typed on a terminal is never echoed; the echo is on again afterwards."""
+        travail = self.dossier()
+        maitre, esclave = pty.openpty()
+        processus = subprocess.Popen([self.init, "b"], cwd=travail, stdin=esclave,
+                                     stdout=esclave, stderr=esclave)
+        lu = b""
+        try:
+            if not self.echo(esclave):
+                self.problemes.append("terminal: the echo is off before the program runs")
+            for invite in [INVITE_MDP, INVITE_CONFIRMATION]:
+                lu = self.attendre(maitre, lu, invite, processus)
+                self.verifier(f"terminal: echo at {invite!r}", self.echo(esclave), False)
+                os.write(maitre, b"Secret42\n")
+            lu = self.attendre(maitre, lu, "pour l'ouvrir.", processus)
+            processus.wait(WAIT_SECONDS)
+            lu += self.vider(maitre)
+        except AssertionError as erreur:
+            self.problemes.append(f"terminal: {erreur}")
+        finally:
+            if processus.poll() is None:
+                processus.kill()
+                processus.wait()
+        texte = lu.decode(errors="replace").replace("\r\n", "\n")
+        self.verifier("terminal: status", processus.returncode, 0)
+        self.verifier("terminal: screen", texte,
+                      debut("b") + INVITE_MDP + "\n" + INVITE_CONFIRMATION + "\n"
+                      + succes("b", "b"))
+        self.verifier("terminal: echo after the run", self.echo(esclave), True)
+        self.mdp_stocke("terminal", os.path.join(travail, "b/donnee/mdp.txt"), "Secret42")
+        os.close(maitre)
+        os.close(esclave)
+
+    def terminal_signal(self):
+        """A signal at the hidden prompt ends the program as it would, with the echo back on
+        and nothing written."""
+        for signal_envoye in [signal.SIGINT, signal.SIGTERM]:
+            nom = f"terminal, {signal_envoye.name}"
+            travail = self.dossier()
+            maitre, esclave = pty.openpty()
+            processus = subprocess.Popen([self.init, "b"], cwd=travail, stdin=esclave,
+                                         stdout=esclave, stderr=esclave)
+            try:
+                lu = self.attendre(maitre, b"", INVITE_MDP, processus)
+                os.write(maitre, b"abc\n")
+                self.attendre(maitre, lu, INVITE_CONFIRMATION, processus)
+                self.verifier(f"{nom}: echo at the prompt", self.echo(esclave), False)
+                processus.send_signal(signal_envoye)
+                processus.wait(WAIT_SECONDS)
+            except AssertionError as erreur:
+                self.problemes.append(f"{nom}: {erreur}")
+            finally:
+                if processus.poll() is None:
+                    processus.kill()
+                    processus.wait()
+            self.verifier(f"{nom}: status", processus.returncode, -signal_envoye)
+            self.verifier(f"{nom}: echo after the signal", self.echo(esclave), True)
+            self.verifier(f"{nom}: folder", os.listdir(travail), [])
+            os.close(maitre)
+            os.close(esclave)
+
+    def tout(self):
+        self.a_nettoyer = []
+        try:
+            self.nouvelle_boutique()
+            self.dossier_courant()
+            self.decalages_tires()
+            self.mots_de_passe_refuses()
+            self.donnees_existantes()
+            self.appels_refuses()
+            self.sauvegarde_refusee()
+            self.terminal()
+        finally:
+            for travail in self.a_nettoyer:
+                shutil.rmtree(travail, ignore_errors=True)
+        return self.problemes
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--init", required=True, help="the boutique-init program")
+    parser.add_argument("--program", required=True, help="the boutique program")
+    arguments = parser.parse_args()
+    problemes = Essais(os.path.abspath(arguments.init), os.path.abspath(arguments.program)).tout()
+    for probleme in problemes:
+        print(f"FAIL {probleme}")
+    print(f"boutique_init: {len(problemes)} problem(s)")
+    return 1 if problemes else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
