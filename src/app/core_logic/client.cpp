@@ -1,6 +1,7 @@
 // Client-side core: client file, lookups, kitty credit, cart line removal, customer readers.
 #include "app/core_logic/client.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -51,6 +52,11 @@ int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::
     ecrireErreur("Tableau plein");
   }
   return nombre;
+}
+
+void chargerTableClients(TableClients& clients) {
+  clients.tLogClient = std::max(0, charger_clients(clients.tNumClient, clients.tCagnotte,
+                                                   clients.tSus, kCapacite, clients.suite));
 }
 
 std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,

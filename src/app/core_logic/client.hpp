@@ -27,6 +27,9 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                     int tPhysique, SuiteChargement& suite);
 
+// Loads the client file into `clients` with charger_clients; a failed load gives an empty table.
+void chargerTableClients(TableClients& clients);
+
 // Returns the content of the client file for the tLogClient clients, one "%d %.2f %d\n" line
 // each.
 std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,

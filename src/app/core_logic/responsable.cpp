@@ -2,6 +2,7 @@
 // password file.
 #include "app/core_logic/responsable.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "app/core_logic/client.hpp"
@@ -45,6 +46,12 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
     ecrireErreur("Tableau plein");
   }
   return nombre;
+}
+
+void chargerCatalogue(Catalogue& catalogue) {
+  catalogue.tLogArticle =
+      std::max(0, chargementArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol,
+                                     catalogue.tPrix, kCapacite, catalogue.suite));
 }
 
 std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoids,

@@ -18,6 +18,10 @@ inline constexpr const char* kFichierArticles = "donnee/articles.txt";
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique, SuiteChargement& suite);
 
+// Loads the catalogue file into `catalogue` with chargementArticles; a failed load gives an
+// empty catalogue.
+void chargerCatalogue(Catalogue& catalogue);
+
 // Returns the content of the article file for the tLogique articles, one
 // "\t %d\t  %.2f\t %.2f\t %.2f\n" line each.
 std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoids,

@@ -377,78 +377,72 @@ void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumCli
 }
 
 void global_client() {
-  // Catalogue; the price column is the customer's unit price.
-  ColonneEntiers tRef{};
-  ColonneReels tPoids{};
-  ColonneReels tVol{};
-  ColonneReels tPrixUnitaire{};
-  // Client table: number, kitty in euros, kitty status (0 active, 1 suspended).
-  ColonneEntiers tNumClient{};
-  ColonneReels tCagnotte{};
-  ColonneEntiers tSus{};
-  // Cart: the reference and the quantity of each line.
-  ColonneEntiers tPanier{};
-  ColonneEntiers tQuantite{};
-  int tLogPanier = 0;
-  double budget = -1;  // not above 0: no budget
-  float volumeCoffre = 0;
-  float chargeMaximale = 0;
-  int numClient = 0;
-  // What the loads left of the files: the client file's save keeps it (the catalogue is never
-  // saved here).
-  SuiteChargement suiteArticles;
-  SuiteChargement suiteClients;
+  Catalogue catalogue;  // the price column is the customer's unit price
+  TableClients clients;
+  Panier panier;
+  LimitesSession limites;
 
-  const int tLogArticle =
-      std::max(0, chargementArticles(tRef, tPoids, tVol, tPrixUnitaire, kCapacite, suiteArticles));
-  const int tLogClient =
-      std::max(0, charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suiteClients));
-  if (tLogClient == 0) {
+  chargerCatalogue(catalogue);
+  chargerTableClients(clients);
+  if (clients.tLogClient == 0) {
     afficherLigne("ERREUR : Aucun client n'est enregistré.");
     return;
   }
-  configurer_session_client(tNumClient, tLogClient, budget, volumeCoffre, chargeMaximale,
-                            numClient);
-  const float budgetSimple = enSimplePrecision(budget);
+  configurer_session_client(clients.tNumClient, clients.tLogClient, limites.budget,
+                            limites.volumeCoffre, limites.chargeMaximale, limites.numClient);
+  const float budget = enSimplePrecision(limites.budget);
 
+  const auto recapituler = [&] {
+    affiche_recap_panier(panier.tPanier, panier.tLogPanier, catalogue.tRef, catalogue.tLogArticle,
+                         catalogue.tPoids, catalogue.tVol, catalogue.tPrix, panier.tQuantite,
+                         clients.tCagnotte, limites.numClient, clients.tNumClient,
+                         clients.tLogClient, limites.volumeCoffre, limites.chargeMaximale, budget);
+  };
   for (;;) {
     int choix = 0;
     menu_client(choix);
     switch (choix) {
       case 1:
-        affiche_recap_panier(tPanier, tLogPanier, tRef, tLogArticle, tPoids, tVol, tPrixUnitaire,
-                             tQuantite, tCagnotte, numClient, tNumClient, tLogClient, volumeCoffre,
-                             chargeMaximale, budgetSimple);
+        recapituler();
         break;
       case 2:
-        affichArticles(tRef, tPoids, tVol, tPrixUnitaire, tLogArticle);
+        affichArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
+                       catalogue.tLogArticle);
         break;
       case 3:
-        ajouter_article_au_panier(numClient, tRef, tPoids, tVol, tPrixUnitaire, tNumClient,
-                                  tCagnotte, tLogArticle, tLogClient, volumeCoffre, chargeMaximale,
-                                  tPanier, tQuantite, tLogPanier, budgetSimple);
+        ajouter_article_au_panier(limites.numClient, catalogue.tRef, catalogue.tPoids,
+                                  catalogue.tVol, catalogue.tPrix, clients.tNumClient,
+                                  clients.tCagnotte, catalogue.tLogArticle, clients.tLogClient,
+                                  limites.volumeCoffre, limites.chargeMaximale, panier.tPanier,
+                                  panier.tQuantite, panier.tLogPanier, budget);
         break;
       case 4:
-        if (supprimer_article_du_panier(tPanier, tQuantite, tLogPanier, tCagnotte, numClient,
-                                        tNumClient, tLogClient, tRef, tPrixUnitaire, tLogArticle)) {
-          affiche_recap_panier(tPanier, tLogPanier, tRef, tLogArticle, tPoids, tVol, tPrixUnitaire,
-                               tQuantite, tCagnotte, numClient, tNumClient, tLogClient,
-                               volumeCoffre, chargeMaximale, budgetSimple);
+        if (supprimer_article_du_panier(panier.tPanier, panier.tQuantite, panier.tLogPanier,
+                                        clients.tCagnotte, limites.numClient, clients.tNumClient,
+                                        clients.tLogClient, catalogue.tRef, catalogue.tPrix,
+                                        catalogue.tLogArticle)) {
+          recapituler();
         }
         break;
       case 5:
-        modifier_quantite_article_panier(tPanier, tQuantite, tLogPanier, tCagnotte, numClient,
-                                         tPrixUnitaire, tRef, tLogClient, tNumClient, tLogArticle);
+        modifier_quantite_article_panier(panier.tPanier, panier.tQuantite, panier.tLogPanier,
+                                         clients.tCagnotte, limites.numClient, catalogue.tPrix,
+                                         catalogue.tRef, clients.tLogClient, clients.tNumClient,
+                                         catalogue.tLogArticle);
         break;
       case 6:
-        reinitialiser_panier(tPanier, tQuantite, tLogPanier, tCagnotte, numClient, tNumClient,
-                             tLogClient, tRef, tPrixUnitaire, tLogArticle);
+        reinitialiser_panier(panier.tPanier, panier.tQuantite, panier.tLogPanier, clients.tCagnotte,
+                             limites.numClient, clients.tNumClient, clients.tLogClient,
+                             catalogue.tRef, catalogue.tPrix, catalogue.tLogArticle);
         afficherLigne("Le panier a été réinitialisé.");
         break;
       case 9:
-        quitter_application(tPanier, tLogPanier, tRef, tLogArticle, tPrixUnitaire, tQuantite,
-                            tCagnotte, numClient, tNumClient, tLogClient, budgetSimple, tSus);
-        sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, suiteClients);
+        quitter_application(panier.tPanier, panier.tLogPanier, catalogue.tRef,
+                            catalogue.tLogArticle, catalogue.tPrix, panier.tQuantite,
+                            clients.tCagnotte, limites.numClient, clients.tNumClient,
+                            clients.tLogClient, budget, clients.tSus);
+        sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient,
+                           clients.suite);
         afficherLigne("Au revoir !");
         return;
       default:  // 0: the menu comes again

@@ -10,6 +10,21 @@
 
 #include "app/core_logic/tables.hpp"
 
+// The cart of a customer session: lines in the order added; a reference may sit on several.
+struct Panier {
+  ColonneEntiers tPanier{};    // article reference of each line
+  ColonneEntiers tQuantite{};  // quantity of each line, 0 or more
+  int tLogPanier = 0;          // number of lines
+};
+
+// Who shops, and the limits the shopping must respect.
+struct LimitesSession {
+  int numClient = 0;         // the identified client's number
+  double budget = -1;        // spending limit in euros; not above 0: none
+  float volumeCoffre = 0;    // volume available in the vehicle, in litres
+  float chargeMaximale = 0;  // maximum load, in kg
+};
+
 // Runs the customer session: loads both tables, identifies the client, reads the limits, runs
 // the menu until choice 9, then saves the client table.
 void global_client();

@@ -298,30 +298,16 @@ void affichModifMDP(const SystemeFichiers& systeme) {
 }
 
 void global_resp(const SystemeFichiers& systeme) {
-  // Catalogue: reference, unit weight (kg), unit volume (litres), unit price (euros).
-  ColonneEntiers tRef{};
-  ColonneReels tPoids{};
-  ColonneReels tVol{};
-  ColonneReels tPrix{};
-  // Client table: number, kitty in euros, kitty status (0 active, 1 suspended).
-  ColonneEntiers tNumClient{};
-  ColonneReels tCagnotte{};
-  ColonneEntiers tSus{};
+  Catalogue catalogue;
+  TableClients clients;
   // Storage handed to each addition for what is typed; they themselves stay 0.
   const int ref = 0;
   const float poids = 0;
   const float volume = 0;
   const float prix = 0;
 
-  // What the loads left of the files, which the saves keep.
-  SuiteChargement suiteArticles;
-  SuiteChargement suiteClients;
-
-  int tLogArticle =
-      std::max(0, chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, suiteArticles));
-  int tLogClient =
-      std::max(0, charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suiteClients));
-
+  chargerCatalogue(catalogue);
+  chargerTableClients(clients);
   for (;;) {
     int choix = 0;
     menu_resp(choix);
@@ -330,34 +316,40 @@ void global_resp(const SystemeFichiers& systeme) {
         afficherLigne("Veuillez entrer un choix valide ! ");
         break;
       case 1:
-        affichArticles(tRef, tPoids, tVol, tPrix, tLogArticle);
+        affichArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
+                       catalogue.tLogArticle);
         break;
       case 2:
-        affichUnArticle(tRef, tPoids, tVol, tPrix, tLogArticle);
+        affichUnArticle(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
+                        catalogue.tLogArticle);
         break;
       case 3:
-        affichUnClient(tNumClient, tCagnotte, tSus, tLogClient);
+        affichUnClient(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient);
         break;
       case 4:
-        affichClients(tNumClient, tCagnotte, tSus, tLogClient);
+        affichClients(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient);
         break;
       case 5:
-        ajouterArticle(tRef, tPoids, tVol, tPrix, tLogArticle, kCapacite, ref, poids, volume, prix);
+        ajouterArticle(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
+                       catalogue.tLogArticle, kCapacite, ref, poids, volume, prix);
         break;
       case 6:
-        supprimerArticle(tRef, tPoids, tVol, tPrix, tLogArticle);
+        supprimerArticle(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
+                         catalogue.tLogArticle);
         break;
       case 7:
-        modifierArticle(tRef, tPoids, tVol, tPrix, tLogArticle);
+        modifierArticle(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
+                        catalogue.tLogArticle);
         break;
       case 8:
-        ajouterClient(tNumClient, tCagnotte, tSus, tLogClient, kCapacite);
+        ajouterClient(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient,
+                      kCapacite);
         break;
       case 9:
-        affichModifClient(tNumClient, tSus, tLogClient);
+        affichModifClient(clients.tNumClient, clients.tSus, clients.tLogClient);
         break;
       case 10:
-        suppressionClient(tNumClient, tCagnotte, tSus, tLogClient);
+        suppressionClient(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient);
         break;
       case 11:
         affichModifMDP(systeme);
@@ -365,9 +357,11 @@ void global_resp(const SystemeFichiers& systeme) {
       default: {  // 12: the menu reads nothing else
         // A failed save has written its own error text: it is not announced as done.
         const bool articlesSauves =
-            sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogArticle, suiteArticles, systeme);
+            sauvegardArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
+                              catalogue.tLogArticle, catalogue.suite, systeme);
         const bool clientsSauves =
-            sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, suiteClients, systeme);
+            sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
+                               clients.tLogClient, clients.suite, systeme);
         if (articlesSauves) {
           afficherLigne("Sauvegarde des articles effectuée.");
         }
