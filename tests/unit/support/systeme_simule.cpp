@@ -101,8 +101,8 @@ SystemeSimule::SystemeSimule() {
   };
   systeme_.changerProprietaire = [this, &reel](int descripteur, uid_t proprietaire, gid_t groupe) {
     if (enPanne(Appel::ChangerProprietaire, cheminDe(descripteur), "",
-                proprietaire == static_cast<uid_t>(-1) ? -1 : proprietaire,
-                groupe == static_cast<gid_t>(-1) ? -1 : groupe)) {
+                proprietaire == static_cast<uid_t>(-1) ? -1LL : proprietaire,
+                groupe == static_cast<gid_t>(-1) ? -1LL : groupe)) {
       return -1;
     }
     if (!proprietairesSimules_) {
