@@ -58,19 +58,19 @@ class Remplacement : public testing::Test {
 };
 
 struct CasPanne {
-  Appel appel;
   std::string chemin;
+  Appel appel;
   int raison;
 };
 
 TEST_F(Remplacement, EveryCallThatFailsBeforeTheRenameLeavesTheTargetAsItWas) {
   const std::string temporaire = cheminTemporaire(kCible);
   const CasPanne cas[] = {
-      {Appel::EtatLien, kCible, EIO},      {Appel::Acceder, kCible, EACCES},
-      {Appel::Ouvrir, "donnee", EMFILE},   {Appel::Supprimer, temporaire, EPERM},
-      {Appel::Ouvrir, temporaire, ENOSPC}, {Appel::ChangerMode, temporaire, EIO},
-      {Appel::Ecrire, temporaire, EFBIG},  {Appel::Synchroniser, temporaire, EIO},
-      {Appel::Fermer, temporaire, EDQUOT}, {Appel::Renommer, kCible, EXDEV},
+      {kCible, Appel::EtatLien, EIO},      {kCible, Appel::Acceder, EACCES},
+      {"donnee", Appel::Ouvrir, EMFILE},   {temporaire, Appel::Supprimer, EPERM},
+      {temporaire, Appel::Ouvrir, ENOSPC}, {temporaire, Appel::ChangerMode, EIO},
+      {temporaire, Appel::Ecrire, EFBIG},  {temporaire, Appel::Synchroniser, EIO},
+      {temporaire, Appel::Fermer, EDQUOT}, {kCible, Appel::Renommer, EXDEV},
   };
   for (const CasPanne& c : cas) {
     deposerFichier(kCible, kAncien);
@@ -90,12 +90,12 @@ TEST_F(Remplacement, EveryCallThatFailsOnTheWayThroughALinkLeavesBothAsTheyWere)
   deposerFichier("reel/clients.txt", kAncien);
   fs::create_symlink("../reel/clients.txt", kCible);
   const CasPanne cas[] = {
-      {Appel::LireLien, kCible, EIO},
-      {Appel::EtatLien, "donnee/../reel/clients.txt", EACCES},
-      {Appel::Acceder, "donnee/../reel/clients.txt", EROFS},
-      {Appel::Ouvrir, "donnee/../reel", EMFILE},
-      {Appel::Ouvrir, "donnee/../reel/clients.txt.tmp", ENOSPC},
-      {Appel::Renommer, "donnee/../reel/clients.txt", EXDEV},
+      {kCible, Appel::LireLien, EIO},
+      {"donnee/../reel/clients.txt", Appel::EtatLien, EACCES},
+      {"donnee/../reel/clients.txt", Appel::Acceder, EROFS},
+      {"donnee/../reel", Appel::Ouvrir, EMFILE},
+      {"donnee/../reel/clients.txt.tmp", Appel::Ouvrir, ENOSPC},
+      {"donnee/../reel/clients.txt", Appel::Renommer, EXDEV},
   };
   for (const CasPanne& c : cas) {
     const auto avant = etat("donnee");
@@ -460,7 +460,7 @@ TEST_F(Remplacement, TheFileSizeSignalIsIgnoredForTheLengthOfTheSaveOnly) {
     return simule.systeme().renommer(ancien, nouveau);
   };
   const bool sauve = remplacerFichier(kCible, kNouveau, systeme);
-  const auto apres = dispositionTaille();
+  const Disposition apres = dispositionTaille();
   ::sigaction(SIGXFSZ, &avant, nullptr);
 
   EXPECT_TRUE(sauve);

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/fichiers.hpp"
@@ -309,11 +311,10 @@ struct PanneFichiers {
 
   // How many times the temporary file's descriptor was closed.
   int fermetures() const {
-    int nombre = 0;
-    for (const AppelVu& vu : simule.appelsDe(Appel::Fermer)) {
-      nombre += vu.chemin == temporaire ? 1 : 0;
-    }
-    return nombre;
+    const std::vector<AppelVu> fermetures = simule.appelsDe(Appel::Fermer);
+    return static_cast<int>(
+        std::count_if(fermetures.begin(), fermetures.end(),
+                      [this](const AppelVu& vu) { return vu.chemin == temporaire; }));
   }
 
   std::string temporaire;

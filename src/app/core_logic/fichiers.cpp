@@ -77,11 +77,8 @@ bool garderAttributs(const SystemeFichiers& systeme, int descripteur, const stru
   }
   // A file system without Unix permissions (FAT, some network shares) refuses to change them;
   // the file then has what that file system gives every file.
-  if (systeme.changerMode(descripteur, ancien.st_mode & 07777) != 0 && errno != EPERM &&
-      errno != ENOSYS && errno != ENOTSUP) {
-    return false;
-  }
-  return true;
+  return systeme.changerMode(descripteur, ancien.st_mode & 07777) == 0 || errno == EPERM ||
+         errno == ENOSYS || errno == ENOTSUP;
 }
 
 bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_view contenu) {

@@ -1,7 +1,9 @@
 // The file system of the unit tests (see systeme_simule.hpp).
 #include "support/systeme_simule.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 const char* nomAppel(Appel appel) {
   switch (appel) {
@@ -146,11 +148,8 @@ void SystemeSimule::simulerProprietaire(const std::string& chemin, uid_t proprie
 
 std::vector<AppelVu> SystemeSimule::appelsDe(Appel appel) const {
   std::vector<AppelVu> choisis;
-  for (const AppelVu& vu : appels_) {
-    if (vu.appel == appel) {
-      choisis.push_back(vu);
-    }
-  }
+  std::copy_if(appels_.begin(), appels_.end(), std::back_inserter(choisis),
+               [appel](const AppelVu& vu) { return vu.appel == appel; });
   return choisis;
 }
 
