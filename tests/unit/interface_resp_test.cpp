@@ -9,6 +9,7 @@
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "support/outils.hpp"
+#include "support/systeme_simule.hpp"
 
 namespace {
 
@@ -51,17 +52,12 @@ class SessionResponsable : public EssaiAuClavier {
   DossierTemporaire dossier_{"resp"};
 };
 
-// The real file system, except that replacing `cible` fails at the rename.
-SystemeFichiers systemeEchouantPour(const std::string& cible) {
-  SystemeFichiers systeme = systemeReel();
-  systeme.renommer = [cible](const char* ancien, const char* nouveau) {
-    if (cible == nouveau) {
-      errno = EACCES;
-      return -1;
-    }
-    return systemeReel().renommer(ancien, nouveau);
-  };
-  return systeme;
+// Makes the replacement of `cible` through `systeme` fail at the rename; none when `cible` is
+// empty.
+void echouerPour(SystemeSimule& systeme, const std::string& cible) {
+  if (!cible.empty()) {
+    systeme.echouer(Appel::Renommer, cible, EACCES);
+  }
 }
 
 std::string fin(const std::string& texte, std::size_t taille) {
@@ -85,10 +81,11 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
   };
   for (const Cas& c : cas) {
     // An article and a client are added, so a done save shows in the files.
-    const SystemeFichiers systeme = systemeEchouantPour(c.echec);
+    SystemeSimule systeme;
+    echouerPour(systeme, c.echec);
     capturerSortie();
     testing::internal::CaptureStderr();
-    executer("5\n102\n1\n1\n1\n8\n2\n12\n", [&] { global_resp(systeme); });
+    executer("5\n102\n1\n1\n1\n8\n2\n12\n", [&] { global_resp(systeme.systeme()); });
     const std::string sortie = sortieCapturee();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur) << c.echec;
     EXPECT_EQ(fin(sortie, menuFin.size() + c.fin.size()), menuFin + c.fin) << c.echec;
@@ -106,10 +103,11 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
 }
 
 TEST_F(SessionResponsable, PasswordChangeThatCannotBeWrittenKeepsTheOldPassword) {
-  const SystemeFichiers systeme = systemeEchouantPour("donnee/mdp.txt");
+  SystemeSimule systeme;
+  echouerPour(systeme, "donnee/mdp.txt");
   capturerSortie();
   testing::internal::CaptureStderr();
-  executer("0\nNouveau\nNouveau\n4\n", [&] { affichModifMDP(systeme); });
+  executer("0\nNouveau\nNouveau\n4\n", [&] { affichModifMDP(systeme.systeme()); });
   const std::string sortie = sortieCapturee();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
   const std::string attendu = "\t/!/ Erreur lors du changement de mot de passe. /!/\n";

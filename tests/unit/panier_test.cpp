@@ -1,10 +1,13 @@
-// The cart's core: the kitty credit and its rounding to single precision, the removal of a cart
-// line, the lookups, and the cases where an addition reads nothing.
+// The cart's core: the kitty credit and its rounding to single precision, the quantities that
+// would make the kitty not finite, the removal of a cart line, the lookups, and the cases where
+// an addition reads nothing.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,54 @@ TEST(Cagnotte, KittyChangeIsRoundedToFloatOnce) {
   float cagnotte = 10.0F;
   crediterCagnotte(cagnotte, -8.0F);
   EXPECT_EQ(cagnotte, depuisBits(0x41133333));  // 9.19999981: 9.2 rounded to float
+}
+
+// 2^103, half the distance between the largest float and the next power of two: a double sum
+// beyond FLT_MAX by more than this is stored as infinity.
+constexpr float kDemiEcartMax = 1.0141205e31F;
+
+TEST(Cagnotte, AQuantityThatWouldMakeTheKittyNotFiniteIsRefused) {
+  const float kMax = std::numeric_limits<float>::max();
+  const float kInfini = std::numeric_limits<float>::infinity();
+  const float kNan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* nom;
+    float cagnotte;
+    int ancienneQuantite;
+    int quantite;
+    float prixUnitaire;
+    bool acceptable;
+  } cas[] = {
+      {"an ordinary line", 12.5F, 0, 3, 2.0F, true},
+      {"the line value overflows", 0.0F, 0, 2147483647, 3e38F, false},
+      {"one unit at 3e38", 0.0F, 0, 1, 3e38F, true},
+      {"twelve units at 3e38", 0.0F, 0, 12, 3e38F, false},
+      {"the kitty would pass the largest float", 3.3e38F, 0, 1, 3e38F, false},
+      {"the kitty stays below it", 3.3e38F, 0, 1, 1e37F, true},
+      {"a change that rounds back to the largest float", kMax, 0, 1, 9.9F * kDemiEcartMax, true},
+      {"a change past the rounding threshold", kMax, 0, 1, 10.1F * kDemiEcartMax, false},
+      {"a debit that would pass the lowest float", -3.4e38F, 1, 0, 1e38F, false},
+      {"a debit that stays above it", -3.3e38F, 1, 0, 1e38F, true},
+      {"a quantity change to the same value", kMax, 2147483647, 2147483647, 1e29F, true},
+      {"a new quantity whose line value overflows", 0.0F, 1, 2147483647, 1e30F, false},
+      {"an infinite kitty refuses nothing of its own", kInfini, 0, 5, 3e37F, true},
+      {"nor does one that is not a number", kNan, 3, 1, 2.0F, true},
+      {"but an infinite line is refused whatever the kitty", kInfini, 0, 2147483647, 3e38F, false},
+      {"a price that is not a number refuses every quantity", 0.0F, 0, 0, kNan, false},
+      {"as does an infinite price, 0 units included", 0.0F, 0, 0, kInfini, false},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(quantitePanierAcceptable(c.cagnotte, c.ancienneQuantite, c.quantite, c.prixUnitaire),
+              c.acceptable)
+        << c.nom;
+    if (c.acceptable && std::isfinite(c.cagnotte)) {
+      // What the screens then do keeps the kitty finite.
+      float cagnotte = c.cagnotte;
+      crediterCagnotte(cagnotte,
+                       -(static_cast<float>(c.ancienneQuantite - c.quantite) * c.prixUnitaire));
+      EXPECT_TRUE(std::isfinite(cagnotte)) << c.nom;
+    }
+  }
 }
 
 TEST(SupprimerArticle, RemovesTheFirstOfTwoLinesWithThatLinesQuantity) {

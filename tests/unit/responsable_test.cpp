@@ -10,6 +10,7 @@
 
 #include "app/core_logic/fichiers.hpp"
 #include "support/outils.hpp"
+#include "support/systeme_simule.hpp"
 
 namespace {
 
@@ -31,16 +32,6 @@ class DossierDonnees : public testing::Test {
  private:
   DossierTemporaire dossier_{"responsable"};
 };
-
-// The real file system, except that no temporary file can be created.
-SystemeFichiers systemeSansEcriture() {
-  SystemeFichiers systeme = systemeReel();
-  systeme.creerTemporaire = [](const std::string&, std::string&) {
-    errno = EACCES;
-    return -1;
-  };
-  return systeme;
-}
 
 struct CasChiffrement {
   std::string clair;
@@ -179,10 +170,11 @@ TEST_F(DossierDonnees, StoredPasswordIsAcceptedAtTheNextCheckOnly) {
 
 TEST_F(DossierDonnees, FailedWriteKeepsFileAndWordAndSaysSo) {
   ecrireMdp("erxwltxh 3");
-  const SystemeFichiers systeme = systemeSansEcriture();
+  SystemeSimule systeme;  // no temporary file can be created
+  systeme.echouer(Appel::Ouvrir, cheminTemporaire(kFichierMotDePasse), EACCES);
   std::string mdp = "Nouveau";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(enregistrerMotDePasse(mdp, 4, systeme), -1);
+  EXPECT_EQ(enregistrerMotDePasse(mdp, 4, systeme.systeme()), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
   EXPECT_EQ(lireMdp(), "erxwltxh 3");
   EXPECT_EQ(mdp, "Nouveau");

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "app/core_logic/client.hpp"
@@ -15,12 +14,13 @@
 #include "app/core_logic/responsable.hpp"
 #include "app/interface/interface_resp.hpp"
 #include "support/outils.hpp"
+#include "support/systeme_simule.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Etape { Creation, Ecriture, Fermeture, Renommage };
+enum class Etape { Creation, Ecriture, Synchronisation, Fermeture, Renommage };
 
 const char* nom(Etape etape) {
   switch (etape) {
@@ -28,6 +28,8 @@ const char* nom(Etape etape) {
       return "creating the temporary file";
     case Etape::Ecriture:
       return "a write";
+    case Etape::Synchronisation:
+      return "putting it on disk";
     case Etape::Fermeture:
       return "the close";
     case Etape::Renommage:
@@ -36,45 +38,30 @@ const char* nom(Etape etape) {
   return "";
 }
 
-constexpr Etape kEtapes[] = {Etape::Creation, Etape::Ecriture, Etape::Fermeture, Etape::Renommage};
+constexpr Etape kEtapes[] = {Etape::Creation, Etape::Ecriture, Etape::Synchronisation,
+                             Etape::Fermeture, Etape::Renommage};
 
-// The real file system, except that replacing `cible` fails at `etape` with `raison`. Every
-// step that does happen is real, so a temporary file left behind would be found on disk.
-SystemeFichiers systemeEchouant(const std::string& cible, Etape etape, int raison) {
-  const SystemeFichiers& reel = systemeReel();
-  SystemeFichiers systeme = reel;
-  auto visee = std::make_shared<bool>(false);  // set while `cible` is being replaced
-  systeme.creerTemporaire = [=, &reel](const std::string& chemin, std::string& temporaire) {
-    *visee = chemin == cible;
-    if (*visee && etape == Etape::Creation) {
-      errno = raison;
-      return -1;
-    }
-    return reel.creerTemporaire(chemin, temporaire);
-  };
-  systeme.ecrire = [=, &reel](int descripteur, const char* octets, std::size_t taille) {
-    if (*visee && etape == Etape::Ecriture) {
-      errno = raison;
-      return ssize_t{-1};
-    }
-    return reel.ecrire(descripteur, octets, taille);
-  };
-  systeme.fermer = [=, &reel](int descripteur) {
-    const int resultat = reel.fermer(descripteur);
-    if (*visee && etape == Etape::Fermeture) {
-      errno = raison;
-      return -1;
-    }
-    return resultat;
-  };
-  systeme.renommer = [=, &reel](const char* ancien, const char* nouveau) {
-    if (*visee && etape == Etape::Renommage) {
-      errno = raison;
-      return -1;
-    }
-    return reel.renommer(ancien, nouveau);
-  };
-  return systeme;
+// Makes the replacement of `cible` through `systeme` fail at `etape` with `raison`. Every step
+// that does happen is real, so a temporary file left behind would be found on disk.
+void echouerA(SystemeSimule& systeme, const std::string& cible, Etape etape, int raison) {
+  const std::string temporaire = cheminTemporaire(cible);
+  switch (etape) {
+    case Etape::Creation:
+      systeme.echouer(Appel::Ouvrir, temporaire, raison);
+      break;
+    case Etape::Ecriture:
+      systeme.echouer(Appel::Ecrire, temporaire, raison);
+      break;
+    case Etape::Synchronisation:
+      systeme.echouer(Appel::Synchroniser, temporaire, raison);
+      break;
+    case Etape::Fermeture:
+      systeme.echouer(Appel::Fermer, temporaire, raison);
+      break;
+    case Etape::Renommage:
+      systeme.echouer(Appel::Renommer, cible, raison);
+      break;
+  }
 }
 
 const std::map<std::string, std::string> kDepart = {
@@ -115,9 +102,11 @@ ColonneEntiers tSus{0, 1};
 
 TEST_F(SauvegardeEchouee, ArticleFileStaysAsItWasAtEveryStep) {
   for (const Etape etape : kEtapes) {
+    SystemeSimule systeme;
+    echouerA(systeme, "donnee/articles.txt", etape, EIO);
     testing::internal::CaptureStderr();
-    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, 2, SuiteChargement{},
-                                         systemeEchouant("donnee/articles.txt", etape, EIO));
+    const bool sauve =
+        sauvegardArticles(tRef, tPoids, tVol, tPrix, 2, SuiteChargement{}, systeme.systeme());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n Problème ouverture ficher\n")
         << nom(etape);
     EXPECT_FALSE(sauve) << nom(etape);
@@ -126,12 +115,14 @@ TEST_F(SauvegardeEchouee, ArticleFileStaysAsItWasAtEveryStep) {
 }
 
 TEST_F(SauvegardeEchouee, ClientFileStaysAsItWasAndTheReasonIsTheFailingStepOne) {
-  const int raisons[] = {EACCES, ENOSPC, EIO, EXDEV};
+  const int raisons[] = {EACCES, ENOSPC, EDQUOT, EIO, EXDEV};
   for (const Etape etape : kEtapes) {
     const int raison = raisons[static_cast<int>(etape)];
+    SystemeSimule systeme;
+    echouerA(systeme, "donnee/client.txt", etape, raison);
     testing::internal::CaptureStderr();
-    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, 2, SuiteChargement{},
-                                          systemeEchouant("donnee/client.txt", etape, raison));
+    const bool sauve =
+        sauvegarde_clients(tNumClient, tCagnotte, tSus, 2, SuiteChargement{}, systeme.systeme());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("fopen: ") + std::strerror(raison) + "\n")
         << nom(etape);
@@ -143,9 +134,10 @@ TEST_F(SauvegardeEchouee, ClientFileStaysAsItWasAndTheReasonIsTheFailingStepOne)
 TEST_F(SauvegardeEchouee, PasswordFileStaysAsItWasAtEveryStep) {
   for (const Etape etape : kEtapes) {
     std::string mdp = "nouveau";
+    SystemeSimule systeme;
+    echouerA(systeme, "donnee/mdp.txt", etape, EIO);
     testing::internal::CaptureStderr();
-    const int resultat =
-        enregistrerMotDePasse(mdp, 4, systemeEchouant("donnee/mdp.txt", etape, EIO));
+    const int resultat = enregistrerMotDePasse(mdp, 4, systeme.systeme());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n")
         << nom(etape);
     EXPECT_EQ(resultat, -1) << nom(etape);
@@ -158,10 +150,12 @@ TEST_F(SauvegardeEchouee, ManagerQuitAnnouncesNoSaveThatFailed) {
   const std::string clients = "Sauvegarde des clients effectuée.\n";
   for (const char* cible : {"donnee/articles.txt", "donnee/client.txt"}) {
     for (const Etape etape : kEtapes) {
+      SystemeSimule systeme;
+      echouerA(systeme, cible, etape, EIO);
       taper("12\n");
       capturerSortie();
       testing::internal::CaptureStderr();
-      global_resp(systemeEchouant(cible, etape, EIO));
+      global_resp(systeme.systeme());
       std::fflush(stdout);
       const std::string sortie = sortieCapturee();
       const std::string erreur = testing::internal::GetCapturedStderr();

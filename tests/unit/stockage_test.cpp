@@ -3,17 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/core_logic/tables.hpp"
 #include "support/outils.hpp"
+#include "support/systeme_simule.hpp"
 
 namespace {
 
@@ -278,63 +281,48 @@ TEST_F(FichiersTables, ASaveKeepsTheTargetsPermissions) {
   EXPECT_EQ(etat.st_mode & 07777, 0644U);
 }
 
-// A file system whose chosen step fails with the chosen reason; the other steps are real.
+// A file system on which replacing `cible` fails at the chosen step with the chosen reason; the
+// other steps are real.
 struct PanneFichiers {
   enum class Etape { kCreer, kEcrire, kEcrireApresUnMorceau, kFermer, kRenommer };
 
-  PanneFichiers(Etape etape, int raison) {
-    const SystemeFichiers& reel = systemeReel();
-    systeme = reel;
+  PanneFichiers(Etape etape, int raison, const std::string& cible)
+      : temporaire(cheminTemporaire(cible)) {
     switch (etape) {
       case Etape::kCreer:
-        systeme.creerTemporaire = [raison](const std::string&, std::string&) {
-          errno = raison;
-          return -1;
-        };
+        simule.echouer(Appel::Ouvrir, temporaire, raison);
         break;
       case Etape::kEcrire:
-        systeme.ecrire = [raison](int, const char*, std::size_t) -> ssize_t {
-          errno = raison;
-          return -1;
-        };
+        simule.echouer(Appel::Ecrire, temporaire, raison, 0);
         break;
       case Etape::kEcrireApresUnMorceau:
         // The first call writes a few bytes, the next one fails.
-        systeme.ecrire = [this, reel, raison](int descripteur, const char* octets,
-                                              std::size_t taille) -> ssize_t {
-          if (appelsEcrire++ == 0) {
-            return reel.ecrire(descripteur, octets, taille < 3 ? taille : 3);
-          }
-          errno = raison;
-          return -1;
-        };
+        simule.limiterEcritures(3);
+        simule.echouer(Appel::Ecrire, temporaire, raison, 2);
         break;
       case Etape::kFermer:
-        systeme.fermer = [this, reel, raison](int descripteur) {
-          reel.fermer(descripteur);
-          ++fermetures;
-          errno = raison;
-          return -1;
-        };
+        simule.echouer(Appel::Fermer, temporaire, raison);
         break;
       case Etape::kRenommer:
-        systeme.renommer = [raison](const char*, const char*) {
-          errno = raison;
-          return -1;
-        };
+        simule.echouer(Appel::Renommer, cible, raison);
         break;
-    }
-    if (etape != Etape::kFermer) {
-      systeme.fermer = [this, reel](int descripteur) {
-        ++fermetures;
-        return reel.fermer(descripteur);
-      };
     }
   }
 
-  SystemeFichiers systeme;
-  int appelsEcrire = 0;
-  int fermetures = 0;
+  const SystemeFichiers& systeme() const {
+    return simule.systeme();
+  }
+
+  // How many times the temporary file's descriptor was closed.
+  int fermetures() const {
+    const std::vector<AppelVu> fermetures = simule.appelsDe(Appel::Fermer);
+    return static_cast<int>(
+        std::count_if(fermetures.begin(), fermetures.end(),
+                      [this](const AppelVu& vu) { return vu.chemin == temporaire; }));
+  }
+
+  std::string temporaire;
+  SystemeSimule simule;
 };
 
 TEST_F(FichiersTables, AFailedSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
@@ -361,14 +349,15 @@ TEST_F(FichiersTables, AFailedSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
     deposerFichier("donnee/client.txt", ancienClients);
     deposerFichier("donnee/articles.txt", ancienArticles);
 
-    PanneFichiers panneClients(c.etape, c.raison);
-    EXPECT_FALSE(sauverClients(3, panneClients.systeme)) << numero;
+    const PanneFichiers panneClients(c.etape, c.raison, kFichierClients);
+    EXPECT_FALSE(sauverClients(3, panneClients.systeme())) << numero;
     EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(c.raison) + "\n") << numero;
-    EXPECT_EQ(panneClients.fermetures, c.fermetures) << numero;
+    EXPECT_EQ(panneClients.fermetures(), c.fermetures) << numero;
+    EXPECT_TRUE(panneClients.simule.toutFerme()) << numero;
     EXPECT_EQ(contenuFichier("donnee/client.txt"), ancienClients) << numero;
 
-    PanneFichiers panneArticles(c.etape, c.raison);
-    EXPECT_FALSE(sauverArticles(3, panneArticles.systeme)) << numero;
+    const PanneFichiers panneArticles(c.etape, c.raison, kFichierArticles);
+    EXPECT_FALSE(sauverArticles(3, panneArticles.systeme())) << numero;
     EXPECT_EQ(erreur, "\n Problème ouverture ficher\n") << numero;
     EXPECT_EQ(contenuFichier("donnee/articles.txt"), ancienArticles) << numero;
 
@@ -377,19 +366,16 @@ TEST_F(FichiersTables, AFailedSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
 }
 
 TEST_F(FichiersTables, AnInterruptedWriteIsRetried) {
-  SystemeFichiers systeme = systemeReel();
-  int appels = 0;
-  systeme.ecrire = [&appels](int descripteur, const char* octets, std::size_t taille) -> ssize_t {
-    if (appels++ % 2 == 0) {
-      errno = EINTR;
-      return -1;
-    }
-    return ::write(descripteur, octets, taille < 4 ? taille : 4);  // short writes too
-  };
+  SystemeSimule systeme;
+  systeme.limiterEcritures(4);  // short writes too
+  for (const int rang : {1, 3, 5}) {
+    systeme.echouer(Appel::Ecrire, cheminTemporaire(kFichierClients), EINTR, rang);
+  }
   tNumClient[0] = 1;
   tCagnotte[0] = 2.5F;
-  ASSERT_TRUE(sauverClients(1, systeme));
+  ASSERT_TRUE(sauverClients(1, systeme.systeme()));
   EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 2.50 0\n");
+  EXPECT_EQ(systeme.appelsDe(Appel::Ecrire).size(), 6U) << "three interrupted, three short";
 }
 
 TEST_F(FichiersTables, ASaveWithoutItsFolderFailsWithTheSystemsReason) {

@@ -1,9 +1,12 @@
-// Client-side core: client file, lookups, kitty credit, cart line removal, customer readers.
+// Client-side core: client file, lookups, kitty credit and its limits, cart line removal, customer
+// readers.
 #include "app/core_logic/client.hpp"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "app/core_logic/console.hpp"
@@ -11,6 +14,15 @@
 #include "app/core_logic/texte_nombres.hpp"
 
 namespace {
+
+// What verifInt answers to a wrong entry.
+constexpr const char* kErreurSaisie = "Erreur de saisie, veuillez recommencer : ";
+
+// The kitty once the kitty's share of a line value is added: computed in double precision,
+// stored in single precision.
+float cagnotteApres(float cagnotte, float valeurLigne) {
+  return static_cast<float>(cagnotte + kTauxCagnotte * valeurLigne);
+}
 
 int premierIndex(int valeur, std::span<const int> colonne, int tLogique) {
   for (int i = 0; i < tLogique; ++i) {
@@ -84,7 +96,32 @@ bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> 
 }
 
 void crediterCagnotte(float& cagnotte, float valeurLigne) {
-  cagnotte = static_cast<float>(cagnotte + kTauxCagnotte * valeurLigne);
+  cagnotte = cagnotteApres(cagnotte, valeurLigne);
+}
+
+bool quantitePanierAcceptable(float cagnotte, int ancienneQuantite, int quantite,
+                              float prixUnitaire) {
+  const float valeurLigne = static_cast<float>(quantite) * prixUnitaire;
+  // The value credited, as the cart screens compute it: that of the units added, negative for
+  // units taken out.
+  const float variation = -(static_cast<float>(ancienneQuantite - quantite) * prixUnitaire);
+  if (!std::isfinite(valeurLigne) || !std::isfinite(variation)) {
+    return false;
+  }
+  return !std::isfinite(cagnotte) || std::isfinite(cagnotteApres(cagnotte, variation));
+}
+
+void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire, int numClient,
+                        std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                        int tLogClient) {
+  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
+  // Without a client no kitty changes, and only the line's own values can refuse a quantity.
+  const float cagnotte = client >= 0 ? tCagnotte[client] : std::numeric_limits<float>::infinity();
+  verifInt(quantite);
+  while (!quantitePanierAcceptable(cagnotte, ancienneQuantite, quantite, prixUnitaire)) {
+    ecrireErreur(kErreurSaisie);
+    verifInt(quantite);
+  }
 }
 
 void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
@@ -109,7 +146,7 @@ void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tL
 
 void verifInt(int& var) {
   while (!lireEntier(var) || var < 0) {
-    ecrireErreur("Erreur de saisie, veuillez recommencer : ");
+    ecrireErreur(kErreurSaisie);
     ignorerFinDeLigne();
   }
   ignorerFinDeLigne();

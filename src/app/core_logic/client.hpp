@@ -1,5 +1,5 @@
-// Client-side core: the client file, the two lookups, the kitty credit, the removal of a cart
-// line, and the two validated readers of the customer console.
+// Client-side core: the client file, the two lookups, the kitty credit and the quantities it
+// accepts, the removal of a cart line, and the validated readers of the customer console.
 #pragma once
 
 #include <span>
@@ -45,6 +45,20 @@ bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> 
 // Adds the kitty's share of a line value to the kitty: computed in double precision, stored in
 // single precision. A negative value takes the share back.
 void crediterCagnotte(float& cagnotte, float valeurLigne);
+
+// Whether a cart line of the article at `prixUnitaire` may hold `quantite` units where it held
+// `ancienneQuantite` (0 for a new line). Refused when the line value (quantity x unit price, in
+// single precision) or the kitty change is not finite, or when the finite kitty `cagnotte` would
+// not be finite once stored in single precision; a kitty already not finite refuses nothing.
+// REQUIRES: quantite >= 0 and ancienneQuantite >= 0.
+bool quantitePanierAcceptable(float cagnotte, int ancienneQuantite, int quantite,
+                              float prixUnitaire);
+
+// Reads with verifInt the new quantity of such a line, for the kitty of client numClient; a
+// quantity quantitePanierAcceptable refuses is answered with verifInt's error text and read again.
+void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire, int numClient,
+                        std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                        int tLogClient);
 
 // Removes the first cart line holding `reference` and takes its credit back from the kitty of
 // client numClient. Nothing changes when no line holds the reference.

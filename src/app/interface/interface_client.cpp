@@ -189,7 +189,8 @@ void ajouter_article_au_panier(int numClient, std::span<const int> tRef,
   }
   afficherTexte("Entrez la quantité : ");
   int quantite = 0;
-  verifInt(quantite);
+  lireQuantitePanier(quantite, 0, tPrixUnitaire[article], numClient, tNumClient, tCagnotte,
+                     tLogClient);
 
   const float valeurLigne = static_cast<float>(quantite) * tPrixUnitaire[article];
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
@@ -236,7 +237,10 @@ void modifier_quantite_article_panier(std::span<int> tPanier, std::span<int> tQu
   const int reference = lireReferenceDuPanier(tPanier, tLogPanier);
   afficherTexte("Entrez la quantité : ");
   int nouvelleQuantite = 0;
-  verifInt(nouvelleQuantite);
+  lireQuantitePanier(nouvelleQuantite,
+                     tQuantite[trouver_index_article(reference, tPanier, tLogPanier)],
+                     prixUnitaireDe(reference, tRef, tPrixUnitaire, tLogArticle), numClient,
+                     tNumClient, tCagnotte, tLogClient);
 
   const float prixUnitaire = prixUnitaireDe(reference, tRef, tPrixUnitaire, tLogArticle);
   const int ligne = trouver_index_article(reference, tPanier, tLogPanier);
