@@ -1,4 +1,4 @@
-// Client-side core: client file, lookups, kitty credit and its limits, cart line removal, customer
+// Client-side core: client file, lookups, the kitty's rules, cart line removal, customer
 // readers.
 #include "app/core_logic/client.hpp"
 
@@ -97,6 +97,14 @@ bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> 
 
 void crediterCagnotte(float& cagnotte, float valeurLigne) {
   cagnotte = cagnotteApres(cagnotte, valeurLigne);
+}
+
+bool deduireDeCagnotte(float& cagnotte, float montant) {
+  if (montant > cagnotte) {
+    return false;
+  }
+  cagnotte -= montant;
+  return true;
 }
 
 bool quantitePanierAcceptable(float cagnotte, int ancienneQuantite, int quantite,

@@ -1,15 +1,15 @@
-// Client-side core: the client file, the two lookups, the kitty credit and the quantities it
-// accepts, the removal of a cart line, and the validated readers of the customer console.
+// Client-side core: the client file, the two lookups, the kitty's rules (its credit, the
+// quantities the credit accepts, and the checkout's deduction), the removal of a cart line, and the
+// validated readers of the customer console.
 #pragma once
 
 #include <span>
 #include <string>
 
+#include "app/core_logic/chemins_donnees.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/lecteur_champs.hpp"
 #include "app/core_logic/tables.hpp"
-
-inline constexpr const char* kFichierClients = "donnee/client.txt";
 
 // Share of a cart line's price that goes to the client's kitty.
 inline constexpr double kTauxCagnotte = 0.1;
@@ -45,6 +45,10 @@ bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> 
 // Adds the kitty's share of a line value to the kitty: computed in double precision, stored in
 // single precision. A negative value takes the share back.
 void crediterCagnotte(float& cagnotte, float valeurLigne);
+
+// Pays `montant` from the kitty, in single precision, when the kitty holds that much; returns
+// false, the kitty unchanged, when it does not.
+bool deduireDeCagnotte(float& cagnotte, float montant);
 
 // Whether a cart line of the article at `prixUnitaire` may hold `quantite` units where it held
 // `ancienneQuantite` (0 for a new line). Refused when the line value (quantity x unit price, in

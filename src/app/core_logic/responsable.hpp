@@ -6,11 +6,10 @@
 #include <span>
 #include <string>
 
+#include "app/core_logic/chemins_donnees.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/lecteur_champs.hpp"
 #include "app/core_logic/tables.hpp"
-
-inline constexpr const char* kFichierArticles = "donnee/articles.txt";
 
 // Loads "donnee/articles.txt" (records "%d %f %f %f") in file order, at most tPhysique of them;
 // `suite` receives what the save must keep of the file. Returns the number loaded, or -1 with
@@ -84,9 +83,6 @@ void modifierArticle(std::span<const int> tRef, std::span<float> tPoids, std::sp
 // clients, appends the client with an empty, active kitty. Otherwise writes why to standard error.
 void ajouterClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                    int& tLogique, int tPhysique);
-
-// The password file: the enciphered word, one blank, the shift, no newline.
-inline constexpr const char* kFichierMotDePasse = "donnee/mdp.txt";
 
 // A password is one word of at most this many bytes.
 inline constexpr std::size_t kLongueurMaxMotDePasse = 20;

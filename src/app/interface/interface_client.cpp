@@ -372,11 +372,10 @@ void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumCli
     afficherLigne("Client non trouvé. Impossible de déduire la cagnotte.");
     return;
   }
-  if (montant > tCagnotte[client]) {
+  if (!deduireDeCagnotte(tCagnotte[client], montant)) {
     afficherLigne("Cagnotte insuffisante. Impossible de déduire la cagnotte.");
     return;
   }
-  tCagnotte[client] -= montant;
   afficherLigne("Montant déduit de la cagnotte avec succès.");
 }
 

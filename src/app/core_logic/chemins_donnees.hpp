@@ -1,0 +1,11 @@
+// The three data files, relative to the working directory: the program's only paths.
+#pragma once
+
+// The catalogue: one article a line, "\t %d\t  %.2f\t %.2f\t %.2f\n".
+inline constexpr const char* kFichierArticles = "donnee/articles.txt";
+
+// The client table: one client a line, "%d %.2f %d\n".
+inline constexpr const char* kFichierClients = "donnee/client.txt";
+
+// The manager password: the enciphered word, one blank, the shift, no newline.
+inline constexpr const char* kFichierMotDePasse = "donnee/mdp.txt";
