@@ -440,6 +440,23 @@ TEST_F(FichiersTables, TheSaveKeepsWhatTheLoadLeftOfTheFile) {
   }
 }
 
+// Wide spacing and large amounts: the file spans several read blocks, and every record of it,
+// the last included, is loaded whole.
+TEST_F(FichiersTables, AFileOfManyReadBlocksIsLoadedToItsLastRecord) {
+  std::string fichier;
+  for (int i = 1; i <= 100; ++i) {
+    fichier += std::to_string(i) + std::string(150, ' ') + "123456789012.5" +
+               std::string(150, '\t') + std::to_string(i % 2) + "\n";
+  }
+  ASSERT_GT(fichier.size(), std::size_t{3} * 8192);
+  deposerFichier("donnee/client.txt", fichier);
+  ASSERT_EQ(chargerClients(), 100);
+  EXPECT_EQ(tNumClient[99], 100);
+  EXPECT_EQ(tCagnotte[99], 123456789012.5F);
+  EXPECT_EQ(tSus[99], 0);
+  EXPECT_EQ(suiteClients.debutReste, -1);
+}
+
 TEST_F(FichiersTables, TheRecordPastTheCapacityAndAllAfterItAreKept) {
   std::string fichier;
   for (int i = 1; i <= 100; ++i) {
