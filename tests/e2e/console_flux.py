@@ -204,24 +204,36 @@ def refused_save(program):
     return problems
 
 
-def read_only_file(program):
-    """As "nobody", a read-only client file is refused as opening it for writing would be."""
+def as_another_user(program, work):
+    """The command that runs the program as "nobody" in `work`, which is given to that user;
+    None when the tests may not change users. As root, every file is readable."""
     setpriv = shutil.which("setpriv")
-    if os.geteuid() != 0 or setpriv is None:
-        print("SKIP read-only file: needs root and setpriv to run as another user")
-        return []
+    if os.geteuid() != 0:
+        return [program]
+    if setpriv is None:
+        return None
+    copy = os.path.join(work, "boutique")
+    shutil.copy(program, copy)  # the build folder may not be open to other users
+    for root, dirs, names in os.walk(work):
+        for name in dirs + names:
+            os.chown(os.path.join(root, name), 65534, 65534)
+    os.chown(work, 65534, 65534)
+    return [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", copy]
+
+
+def read_only_file(program):
+    """A read-only client file is refused as opening it for writing would be (run as "nobody"
+    when the tests run as root, who may write any file)."""
     files = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
     work = make_folder(files)
     try:
         os.chmod(os.path.join(work, "donnee", "client.txt"), 0o444)
-        copy = os.path.join(work, "boutique")
-        shutil.copy(program, copy)  # the build folder may not be open to other users
-        for root, dirs, names in os.walk(work):
-            for name in dirs + names:
-                os.chown(os.path.join(root, name), 65534, 65534)
-        os.chown(work, 65534, 65534)
+        command = as_another_user(program, work)
+        if command is None:
+            print("SKIP read-only file: needs setpriv to run as another user")
+            return []
         result = subprocess.run(
-            [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", copy],
+            command,
             cwd=work,
             input=b"2\n2\n0\n0\n0\n9\n",
             capture_output=True,
@@ -276,23 +288,6 @@ def output_blocks(program):
     if writes > size // 32768 + 2:
         return [f"output blocks: {writes} writes for {size} bytes"]
     return []
-
-
-def as_another_user(program, work):
-    """The command that runs the program as "nobody" in `work`, which is given to that user;
-    None when the tests may not change users. As root, every file is readable."""
-    setpriv = shutil.which("setpriv")
-    if os.geteuid() != 0:
-        return [program]
-    if setpriv is None:
-        return None
-    copy = os.path.join(work, "boutique")
-    shutil.copy(program, copy)  # the build folder may not be open to other users
-    for root, dirs, names in os.walk(work):
-        for name in dirs + names:
-            os.chown(os.path.join(root, name), 65534, 65534)
-    os.chown(work, 65534, 65534)
-    return [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", copy]
 
 
 def unreadable_tables(program):

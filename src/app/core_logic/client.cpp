@@ -43,6 +43,15 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
   return premierIndex(numClient, tNumClient, tLogClient);
 }
 
+int rapporterChargement(int nombre, const SuiteChargement& suite) {
+  if (nombre < 0) {
+    signalerErreurSysteme("fopen");
+  } else if (suite.auDelaCapacite) {
+    ecrireErreur("Tableau plein");
+  }
+  return nombre;
+}
+
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                     int tPhysique, SuiteChargement& suite) {
   int numero = 0;
@@ -58,12 +67,7 @@ int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::
         tCagnotte[index] = cagnotte;
         tSus[index] = statut;
       });
-  if (nombre < 0) {
-    signalerErreurSysteme("fopen");
-  } else if (suite.auDelaCapacite) {
-    ecrireErreur("Tableau plein");
-  }
-  return nombre;
+  return rapporterChargement(nombre, suite);
 }
 
 void chargerTableClients(TableClients& clients) {

@@ -21,6 +21,11 @@ int trouver_index_article(int reference, std::span<const int> tRef, int tLogArti
 // Returns the index of the first of the tLogClient numbers equal to `numClient`, or -1.
 int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLogClient);
 
+// Writes what the load of a table has to say, as both loaders do: the system's report for
+// "fopen" when nombre is -1 (errno still set by the open), "Tableau plein" when a record lay
+// past the capacity. Returns nombre.
+int rapporterChargement(int nombre, const SuiteChargement& suite);
+
 // Loads "donnee/client.txt" (records "%d %f %d") in file order, at most tPhysique of them;
 // `suite` receives what the save must keep of the file. Returns the number loaded, or -1 with
 // the system's report when the file cannot be opened.

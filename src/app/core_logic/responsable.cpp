@@ -40,12 +40,7 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
         tVol[index] = volume;
         tPrix[index] = prix;
       });
-  if (nombre < 0) {
-    signalerErreurSysteme("fopen");
-  } else if (suite.auDelaCapacite) {
-    ecrireErreur("Tableau plein");
-  }
-  return nombre;
+  return rapporterChargement(nombre, suite);
 }
 
 void chargerCatalogue(Catalogue& catalogue) {
