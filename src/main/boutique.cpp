@@ -21,14 +21,14 @@ int choixInterface() {
   return choix;
 }
 
-int boutique() {
+int boutique(const SystemeFichiers& systeme) {
   if (choixInterface() == 1) {
     // A single attempt: a refused login ends the run.
-    if (affichageConnexion() == 0) {
-      global_resp();
+    if (affichageConnexion(systeme) == 0) {
+      global_resp(systeme);
     }
   } else {
-    global_client();
+    global_client(systeme);
   }
   return 0;
 }

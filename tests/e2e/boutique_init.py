@@ -365,12 +365,13 @@ class Essais:
         """The password typed on a terminal is never echoed; the echo is on again afterwards."""
         travail = self.dossier()
         maitre, esclave = pty.openpty()
+        # Checked before the start: once started, the program may turn it off at any moment.
+        if not self.echo(esclave):
+            self.problemes.append("terminal: the echo is off before the program runs")
         processus = subprocess.Popen([self.init, "b"], cwd=travail, stdin=esclave,
                                      stdout=esclave, stderr=esclave)
         lu = b""
         try:
-            if not self.echo(esclave):
-                self.problemes.append("terminal: the echo is off before the program runs")
             for invite in [INVITE_MDP, INVITE_CONFIRMATION]:
                 lu = self.attendre(maitre, lu, invite, processus)
                 self.verifier(f"terminal: echo at {invite!r}", self.echo(esclave), False)

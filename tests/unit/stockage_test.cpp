@@ -17,6 +17,7 @@
 #include "app/core_logic/tables.hpp"
 #include "support/outils.hpp"
 #include "support/systeme_simule.hpp"
+#include "support/systeme_simule.hpp"
 
 namespace {
 
@@ -39,9 +40,10 @@ class FichiersTables : public ::testing::Test {
   }
 
   // Loads donnee/client.txt; returns the loader's result and leaves its standard error in `erreur`.
-  int chargerClients() {
+  int chargerClients(const SystemeFichiers& systeme = systemeReel()) {
     ::testing::internal::CaptureStderr();
-    const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suiteClients);
+    const int nombre =
+        charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suiteClients, systeme);
     erreur = ::testing::internal::GetCapturedStderr();
     return nombre;
   }
@@ -470,6 +472,40 @@ TEST_F(FichiersTables, TheRecordPastTheCapacityAndAllAfterItAreKept) {
   ASSERT_TRUE(sauverArticles(tLogique - 1));  // the session deleted the last one
   const std::string lignes = fichier.substr(0, fichier.rfind("\t 100\t"));
   EXPECT_EQ(contenuFichier("donnee/articles.txt"), lignes + reste);
+}
+
+// Reads go through the seam too: a file that exists and cannot be opened, whoever runs the
+// tests, loads as empty and is then never replaced; a read that fails ends the file, which is
+// then never replaced either: what the failed read hid is not known.
+TEST_F(FichiersTables, ReadsThroughTheSeamKeepTheFileWhenTheyFail) {
+  const std::string depart = "1 5 0\n2 x 1\n";
+  {
+    deposerFichier("donnee/client.txt", depart);
+    SystemeSimule systeme;
+    systeme.echouer(Appel::Ouvrir, "donnee/client.txt", EACCES);
+    EXPECT_EQ(chargerClients(systeme.systeme()), -1);
+    EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EACCES) + "\n");
+    EXPECT_FALSE(sauverClients(0, systeme.systeme()));
+    EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EACCES) + "\n");
+  }
+  {
+    SystemeSimule systeme;
+    systeme.echouer(Appel::Lire, "donnee/client.txt", EIO);
+    EXPECT_EQ(chargerClients(systeme.systeme()), 0);
+    EXPECT_EQ(suiteClients.raisonIllisible, EIO);
+    EXPECT_FALSE(sauverClients(0, systeme.systeme()));
+    EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EIO) + "\n");
+  }
+  {
+    // The rest of the file is copied through the seam when the table is saved.
+    SystemeSimule systeme;
+    ASSERT_EQ(chargerClients(systeme.systeme()), 1);
+    systeme.echouer(Appel::Positionner, "donnee/client.txt", EIO);
+    EXPECT_FALSE(sauverClients(1, systeme.systeme()));
+    EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EIO) + "\n");
+  }
+  EXPECT_EQ(contenuFichier("donnee/client.txt"), depart);
+  EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 }
 
 TEST_F(FichiersTables, AFileThatCouldNotBeReadIsNeverReplaced) {

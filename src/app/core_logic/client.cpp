@@ -53,12 +53,12 @@ int rapporterChargement(int nombre, const SuiteChargement& suite) {
 }
 
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, SuiteChargement& suite) {
+                    int tPhysique, SuiteChargement& suite, const SystemeFichiers& systeme) {
   int numero = 0;
   float cagnotte = 0;
   int statut = 0;
   const int nombre = chargerTable(
-      kFichierClients, tPhysique, suite,
+      kFichierClients, tPhysique, suite, systeme,
       [&](LecteurChamps& champs) {
         return champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut);
       },
@@ -70,9 +70,10 @@ int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::
   return rapporterChargement(nombre, suite);
 }
 
-void chargerTableClients(TableClients& clients) {
-  clients.tLogClient = std::max(0, charger_clients(clients.tNumClient, clients.tCagnotte,
-                                                   clients.tSus, kCapacite, clients.suite));
+void chargerTableClients(TableClients& clients, const SystemeFichiers& systeme) {
+  clients.tLogClient =
+      std::max(0, charger_clients(clients.tNumClient, clients.tCagnotte, clients.tSus, kCapacite,
+                                  clients.suite, systeme));
 }
 
 std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,

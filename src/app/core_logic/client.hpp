@@ -30,10 +30,11 @@ int rapporterChargement(int nombre, const SuiteChargement& suite);
 // `suite` receives what the save must keep of the file. Returns the number loaded, or -1 with
 // the system's report when the file cannot be opened.
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, SuiteChargement& suite);
+                    int tPhysique, SuiteChargement& suite,
+                    const SystemeFichiers& systeme = systemeReel());
 
 // Loads the client file into `clients` with charger_clients; a failed load gives an empty table.
-void chargerTableClients(TableClients& clients);
+void chargerTableClients(TableClients& clients, const SystemeFichiers& systeme);
 
 // Returns the content of the client file for the tLogClient clients, one "%d %.2f %d\n" line
 // each.

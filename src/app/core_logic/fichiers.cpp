@@ -102,10 +102,10 @@ bool copierReste(const SystemeFichiers& systeme, int descripteur, const std::str
   if (lecture < 0) {
     return false;
   }
+  bool reussi = systeme.positionner(lecture, debut, SEEK_SET) == debut;
   char bloc[8192];
-  bool reussi = true;
-  for (off_t position = debut;;) {
-    const ssize_t lus = systeme.lireA(lecture, bloc, sizeof bloc, position);
+  while (reussi) {
+    const ssize_t lus = systeme.lire(lecture, bloc, sizeof bloc);
     if (lus < 0 && errno == EINTR) {
       continue;
     }
@@ -113,11 +113,8 @@ bool copierReste(const SystemeFichiers& systeme, int descripteur, const std::str
       reussi = lus == 0;
       break;
     }
-    if (!toutEcrire(systeme, descripteur, std::string_view(bloc, static_cast<std::size_t>(lus)))) {
-      reussi = false;
-      break;
-    }
-    position += lus;
+    reussi =
+        toutEcrire(systeme, descripteur, std::string_view(bloc, static_cast<std::size_t>(lus)));
   }
   const int raison = errno;
   systeme.fermer(lecture);
@@ -209,7 +206,8 @@ const SystemeFichiers& systemeReel() {
       .ouvrir = [](const char* chemin, int drapeaux,
                    mode_t mode) { return ::open(chemin, drapeaux, mode); },
       .ecrire = ::write,
-      .lireA = ::pread,
+      .lire = ::read,
+      .positionner = ::lseek,
       .synchroniser = ::fsync,
       .fermer = ::close,
       .changerMode = ::fchmod,

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-// The system calls a replacement goes through, one system call per member and nothing else, each
-// reporting failure as the system does: -1 with errno set. Tests substitute members to make one
-// call fail, or to fake what a file system or a user cannot do.
+// The system calls every access to a data file goes through, one system call per member and nothing
+// else, each reporting failure as the system does: -1 with errno set. Tests substitute members to
+// make one call fail, or to fake what a file system or a user cannot do.
 struct SystemeFichiers {
   // lstat(2): what `chemin` itself is; a link is not followed.
   std::function<int(const char* chemin, struct stat& etat)> etatLien;
@@ -24,8 +24,10 @@ struct SystemeFichiers {
   std::function<int(const char* chemin, int drapeaux, mode_t mode)> ouvrir;
   // write(2).
   std::function<ssize_t(int descripteur, const char* octets, std::size_t taille)> ecrire;
-  // pread(2).
-  std::function<ssize_t(int descripteur, char* octets, std::size_t taille, off_t position)> lireA;
+  // read(2).
+  std::function<ssize_t(int descripteur, char* octets, std::size_t taille)> lire;
+  // lseek(2).
+  std::function<off_t(int descripteur, off_t position, int depuis)> positionner;
   // fsync(2): puts the file, or the folder, on disk.
   std::function<int(int descripteur)> synchroniser;
   // close(2).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -21,8 +22,12 @@ void attendre(int descripteur) {
 
 }  // namespace
 
-FluxDescripteur::FluxDescripteur(int descripteur, std::span<char> tampon, void (*avantAttente)())
-    : descripteur_(descripteur), tampon_(tampon), avantAttente_(avantAttente) {
+FluxDescripteur::FluxDescripteur(int descripteur, std::span<char> tampon, void (*avantAttente)(),
+                                 Lecture lecture)
+    : descripteur_(descripteur),
+      tampon_(tampon),
+      avantAttente_(avantAttente),
+      lecture_(std::move(lecture)) {
   courant_ = tampon_.data();
   fin_ = tampon_.data();
 }
@@ -35,7 +40,7 @@ int FluxDescripteur::remplir() {
     avantAttente_();
   }
   for (;;) {
-    const ssize_t lus = ::read(descripteur_, tampon_.data(), tampon_.size());
+    const ssize_t lus = lecture_(descripteur_, tampon_.data(), tampon_.size());
     if (lus > 0) {
       octetsLus_ += lus;
       courant_ = tampon_.data();
@@ -53,6 +58,7 @@ int FluxDescripteur::remplir() {
       continue;
     }
     finAtteinte_ = true;  // the end, or an error that ends the input as the end does
+    erreurLecture_ = lus < 0 ? errno : 0;
     courant_ = tampon_.data();
     fin_ = tampon_.data();
     return -1;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <functional>
 #include <span>
 
 #include "app/core_logic/texte_nombres.hpp"
@@ -15,14 +17,23 @@
 // descriptor is never read again after it, so a closed terminal is not waited on twice.
 class FluxDescripteur final : public FluxOctets {
  public:
+  // How a block is read: read(2), or what stands for it.
+  using Lecture = std::function<ssize_t(int descripteur, char* octets, std::size_t taille)>;
+
   // `avantAttente`, when given, runs before each read that would have to wait for input.
   // REQUIRES: `tampon` outlives the stream and is not empty.
-  FluxDescripteur(int descripteur, std::span<char> tampon, void (*avantAttente)() = nullptr);
+  FluxDescripteur(int descripteur, std::span<char> tampon, void (*avantAttente)() = nullptr,
+                  Lecture lecture = ::read);
   ~FluxDescripteur() = default;
 
   // The offset in the descriptor's data of the next byte not taken.
   off_t position() const {
     return octetsLus_ - static_cast<off_t>(enTampon());
+  }
+
+  // errno of the read that failed and so ended the stream, or 0 when none did.
+  int erreurLecture() const {
+    return erreurLecture_;
   }
 
   // Gives the bytes read ahead but not taken back to the descriptor, as the C library does for
@@ -37,6 +48,8 @@ class FluxDescripteur final : public FluxOctets {
   int descripteur_;
   std::span<char> tampon_;
   void (*avantAttente_)();
+  Lecture lecture_;
   off_t octetsLus_ = 0;
   bool finAtteinte_ = false;
+  int erreurLecture_ = 0;
 };

@@ -2,16 +2,18 @@
 #include "app/core_logic/lecteur_champs.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "app/core_logic/texte_nombres.hpp"
 
-LecteurChamps::LecteurChamps(const char* chemin)
-    : descripteur_(::open(chemin, O_RDONLY | O_CLOEXEC)), tampon_{}, flux_(descripteur_, tampon_) {}
+LecteurChamps::LecteurChamps(const char* chemin, const SystemeFichiers& systeme)
+    : systeme_(systeme),
+      descripteur_(systeme.ouvrir(chemin, O_RDONLY | O_CLOEXEC, 0)),
+      tampon_{},
+      flux_(descripteur_, tampon_, nullptr, systeme.lire) {}
 
 LecteurChamps::~LecteurChamps() {
   if (ouvert()) {
-    ::close(descripteur_);
+    systeme_.fermer(descripteur_);
   }
 }
 

@@ -10,13 +10,15 @@
 #include <cstddef>
 #include <string>
 
+#include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/flux_descripteur.hpp"
 #include "app/core_logic/tables.hpp"
 
 class LecteurChamps {
  public:
-  // Opens `chemin` for reading. When that fails, ouvert() is false and errno tells why.
-  explicit LecteurChamps(const char* chemin);
+  // Opens `chemin` for reading through `systeme`. When that fails, ouvert() is false and errno
+  // tells why.
+  LecteurChamps(const char* chemin, const SystemeFichiers& systeme);
   ~LecteurChamps();
   LecteurChamps(const LecteurChamps&) = delete;
   LecteurChamps& operator=(const LecteurChamps&) = delete;
@@ -37,27 +39,33 @@ class LecteurChamps {
   // the byte that ends the whitespace, where the next field or record starts.
   bool prochainNonBlanc(off_t& debut);
 
+  // errno of a read that failed after the open, which ended the file there; 0 when none did.
+  int erreurLecture() const {
+    return flux_.erreurLecture();
+  }
+
   // At the start of the file, takes a UTF-8 byte-order mark when the file starts with one.
   void sauterMarqueOrdreOctets();
 
  private:
   static constexpr std::size_t kTailleBloc = 8192;
 
+  const SystemeFichiers& systeme_;
   int descripteur_;
   std::array<char, kTailleBloc> tampon_;
   FluxDescripteur flux_;
 };
 
-// Loads a table file in file order: `lire` reads one record's fields from the reader (false when
-// they cannot all be read), `ranger` stores the record just read at an index. Stops at the end,
-// at the first record that cannot be read, or at a complete record past tPhysique; `suite` says
-// where and why. Returns the number of records stored, or -1 with errno set when the file
-// cannot be opened.
+// Loads a table file through `systeme`, in file order: `lire` reads one record's fields from the
+// reader (false when they cannot all be read), `ranger` stores the record just read at an index.
+// Stops at the end, at the first record that cannot be read, or at a complete record past
+// tPhysique; `suite` says where and why. Returns the number of records stored, or -1 with errno set
+// when the file cannot be opened.
 template <typename Lire, typename Ranger>
-int chargerTable(const char* chemin, int tPhysique, SuiteChargement& suite, Lire lire,
-                 Ranger ranger) {
+int chargerTable(const char* chemin, int tPhysique, SuiteChargement& suite,
+                 const SystemeFichiers& systeme, Lire lire, Ranger ranger) {
   suite = SuiteChargement{};
-  LecteurChamps champs(chemin);
+  LecteurChamps champs(chemin, systeme);
   if (!champs.ouvert()) {
     suite.raisonIllisible = errno == ENOENT ? 0 : errno;
     return -1;
@@ -78,5 +86,7 @@ int chargerTable(const char* chemin, int tPhysique, SuiteChargement& suite, Lire
     ranger(nombre);
     ++nombre;
   }
+  // What a failed read hid is not known: the file must not be replaced by what was loaded.
+  suite.raisonIllisible = champs.erreurLecture();
   return nombre;
 }

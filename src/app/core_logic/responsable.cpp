@@ -23,13 +23,14 @@ char decalerLettre(char c, char premiere, int decalage) {
 }  // namespace
 
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                       std::span<float> tPrix, int tPhysique, SuiteChargement& suite) {
+                       std::span<float> tPrix, int tPhysique, SuiteChargement& suite,
+                       const SystemeFichiers& systeme) {
   int reference = 0;
   float poids = 0;
   float volume = 0;
   float prix = 0;
   const int nombre = chargerTable(
-      kFichierArticles, tPhysique, suite,
+      kFichierArticles, tPhysique, suite, systeme,
       [&](LecteurChamps& champs) {
         return champs.entier(reference) && champs.reel(poids) && champs.reel(volume) &&
                champs.reel(prix);
@@ -43,10 +44,10 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
   return rapporterChargement(nombre, suite);
 }
 
-void chargerCatalogue(Catalogue& catalogue) {
+void chargerCatalogue(Catalogue& catalogue, const SystemeFichiers& systeme) {
   catalogue.tLogArticle =
       std::max(0, chargementArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol,
-                                     catalogue.tPrix, kCapacite, catalogue.suite));
+                                     catalogue.tPrix, kCapacite, catalogue.suite, systeme));
 }
 
 std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoids,
@@ -192,8 +193,8 @@ void dechiffrerCesar(std::string& texte, int decalage) {
   chiffrementCesar(texte, decalage);
 }
 
-int decodageMDP(std::string& mdpEnter) {
-  LecteurChamps champs(kFichierMotDePasse);
+int decodageMDP(std::string& mdpEnter, const SystemeFichiers& systeme) {
+  LecteurChamps champs(kFichierMotDePasse, systeme);
   if (!champs.ouvert()) {
     return -1;
   }

@@ -15,11 +15,12 @@
 // `suite` receives what the save must keep of the file. Returns the number loaded, or -1 with
 // the system's report when the file cannot be opened.
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                       std::span<float> tPrix, int tPhysique, SuiteChargement& suite);
+                       std::span<float> tPrix, int tPhysique, SuiteChargement& suite,
+                       const SystemeFichiers& systeme = systemeReel());
 
 // Loads the catalogue file into `catalogue` with chargementArticles; a failed load gives an
 // empty catalogue.
-void chargerCatalogue(Catalogue& catalogue);
+void chargerCatalogue(Catalogue& catalogue, const SystemeFichiers& systeme);
 
 // Returns the content of the article file for the tLogique articles, one
 // "\t %d\t  %.2f\t %.2f\t %.2f\n" line each.
@@ -98,7 +99,7 @@ void dechiffrerCesar(std::string& texte, int decalage);
 // Enciphers the entered password in place with the stored shift and compares it with the stored
 // word. Returns 0 on a match, -1 when "donnee/mdp.txt" cannot be read, -2 otherwise: an entry
 // longer than kLongueurMaxMotDePasse bytes, or a file without a word and a shift, never matches.
-int decodageMDP(std::string& mdpEnter);
+int decodageMDP(std::string& mdpEnter, const SystemeFichiers& systeme = systemeReel());
 
 // Stores `mdp` with enregistrerMotDePasse when it equals `confirmMDP`. Returns 0 when stored, -1
 // when the two differ (with an error text) or the file could not be replaced.

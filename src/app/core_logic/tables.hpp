@@ -16,7 +16,7 @@ using ColonneReels = std::array<float, kCapacite>;
 // What loading a table learnt of its file, which the table's save must respect: a file that
 // exists but could not be read is never replaced, and what was not loaded of a file is kept.
 struct SuiteChargement {
-  int raisonIllisible = 0;      // errno of the failed open, when the file exists; 0 otherwise
+  int raisonIllisible = 0;      // errno of the open or read that failed, unless ENOENT; else 0
   off_t debutReste = -1;        // offset of the first non-blank byte not loaded, or -1: none
   bool auDelaCapacite = false;  // a complete record was found past the capacity
 };

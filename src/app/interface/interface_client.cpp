@@ -379,14 +379,14 @@ void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumCli
   afficherLigne("Montant déduit de la cagnotte avec succès.");
 }
 
-void global_client() {
+void global_client(const SystemeFichiers& systeme) {
   Catalogue catalogue;  // the price column is the customer's unit price
   TableClients clients;
   Panier panier;
   LimitesSession limites;
 
-  chargerCatalogue(catalogue);
-  chargerTableClients(clients);
+  chargerCatalogue(catalogue, systeme);
+  chargerTableClients(clients, systeme);
   if (clients.tLogClient == 0) {
     afficherLigne("ERREUR : Aucun client n'est enregistré.");
     return;
@@ -445,7 +445,7 @@ void global_client() {
                             clients.tCagnotte, limites.numClient, clients.tNumClient,
                             clients.tLogClient, budget, clients.tSus);
         sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient,
-                           clients.suite);
+                           clients.suite, systeme);
         afficherLigne("Au revoir !");
         return;
       default:  // 0: the menu comes again

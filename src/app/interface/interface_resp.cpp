@@ -91,11 +91,11 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
   afficherLigne("\t Fin de la liste !");
 }
 
-int affichageConnexion() {
+int affichageConnexion(const SystemeFichiers& systeme) {
   afficherTexte("Entrer le mot de passe responsable : ");
   // Read whole: an entry longer than a password can be never matches.
   std::string mdpEnter = lireMot(kLongueurMaxMotDePasse);
-  switch (decodageMDP(mdpEnter)) {
+  switch (decodageMDP(mdpEnter, systeme)) {
     case 0:
       afficherBandeau("+--------------------------------------------+",
                       "|| Mot de passe correct, bienvenue patron ! ||");
@@ -306,8 +306,8 @@ void global_resp(const SystemeFichiers& systeme) {
   const float volume = 0;
   const float prix = 0;
 
-  chargerCatalogue(catalogue);
-  chargerTableClients(clients);
+  chargerCatalogue(catalogue, systeme);
+  chargerTableClients(clients, systeme);
   for (;;) {
     int choix = 0;
     menu_resp(choix);

@@ -24,7 +24,7 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
 
 // Asks once for the manager password and checks it. Returns 0 when it is accepted, -1 when the
 // password file cannot be read, -2 when the password is wrong, each after its banner or line.
-int affichageConnexion();
+int affichageConnexion(const SystemeFichiers& systeme = systemeReel());
 
 // Runs the manager session: loads both tables, runs the menu until choice 12, then saves both
 // tables and says which saves were done. `systeme` writes the tables and the password file.

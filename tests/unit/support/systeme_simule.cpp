@@ -17,6 +17,10 @@ const char* nomAppel(Appel appel) {
       return "open";
     case Appel::Ecrire:
       return "write";
+    case Appel::Lire:
+      return "read";
+    case Appel::Positionner:
+      return "lseek";
     case Appel::Synchroniser:
       return "fsync";
     case Appel::Fermer:
@@ -77,6 +81,18 @@ SystemeSimule::SystemeSimule() {
       taille = ecritureMax_;
     }
     return resultat(reel.ecrire(descripteur, octets, taille));
+  };
+  systeme_.lire = [this, &reel](int descripteur, char* octets, std::size_t taille) {
+    if (enPanne(Appel::Lire, cheminDe(descripteur), "", static_cast<long long>(taille))) {
+      return ssize_t{-1};
+    }
+    return resultat(reel.lire(descripteur, octets, taille));
+  };
+  systeme_.positionner = [this, &reel](int descripteur, off_t position, int depuis) {
+    if (enPanne(Appel::Positionner, cheminDe(descripteur), "", position, depuis)) {
+      return off_t{-1};
+    }
+    return resultat(reel.positionner(descripteur, position, depuis));
   };
   systeme_.synchroniser = [this, &reel](int descripteur) {
     if (enPanne(Appel::Synchroniser, cheminDe(descripteur))) {

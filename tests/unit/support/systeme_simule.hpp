@@ -19,6 +19,8 @@ enum class Appel {
   Acceder,
   Ouvrir,
   Ecrire,
+  Lire,
+  Positionner,
   Synchroniser,
   Fermer,
   ChangerMode,
