@@ -17,7 +17,6 @@
 #include "app/core_logic/tables.hpp"
 #include "support/outils.hpp"
 #include "support/systeme_simule.hpp"
-#include "support/systeme_simule.hpp"
 
 namespace {
 
@@ -518,23 +517,6 @@ TEST_F(FichiersTables, AFileThatCouldNotBeReadIsNeverReplaced) {
   EXPECT_EQ(erreur, "\n Problème ouverture ficher\n");
   EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 5 0\n");
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
-}
-
-TEST(Recherche, LookupsGiveTheFirstMatchWithinTheCount) {
-  const int colonne[] = {4, 9, 4, 7, 0, 0};
-  const struct {
-    int valeur;
-    int tLogique;
-    int index;
-  } cas[] = {
-      {4, 4, 0}, {9, 4, 1}, {7, 4, 3}, {7, 3, -1}, {5, 4, -1}, {0, 4, -1}, {4, 0, -1}, {0, 6, 4},
-  };
-  for (const auto& c : cas) {
-    EXPECT_EQ(trouver_index_article(c.valeur, colonne, c.tLogique), c.index)
-        << c.valeur << " in " << c.tLogique;
-    EXPECT_EQ(trouver_index_client(c.valeur, colonne, c.tLogique), c.index)
-        << c.valeur << " in " << c.tLogique;
-  }
 }
 
 TEST_F(FichiersTables, ARepeatedReferenceInAFileIsFoundAtItsFirstPosition) {

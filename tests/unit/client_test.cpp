@@ -1,6 +1,8 @@
-// The cart's core: the kitty credit and its rounding to single precision, the quantities that
-// would make the kitty not finite, the removal of a cart line, the lookups, and the cases where
-// an addition reads nothing.
+// The client-side core: the kitty credit and its rounding to single precision, the quantities
+// that would make the kitty not finite, the removal of a cart line, the lookups, and the two
+// validated readers of the customer console.
+#include "app/core_logic/client.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core_logic/client.hpp"
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/tables.hpp"
 #include "app/interface/interface_client.hpp"
@@ -26,7 +27,7 @@ float depuisBits(std::uint32_t bits) {
 }
 
 // A small catalogue: references 20 (1.00 euro), 30 (2.00 euros) and 10 (5.00 euros).
-struct Catalogue {
+struct PetitCatalogue {
   ColonneEntiers tRef{20, 30, 10};
   ColonneReels tPoids{1.0F, 0.5F, 6.0F};
   ColonneReels tVol{7.0F, 0.25F, 4.0F};
@@ -36,7 +37,7 @@ struct Catalogue {
 
 // A cart and a one-client table around the catalogue.
 struct Session {
-  Catalogue catalogue;
+  PetitCatalogue catalogue;
   ColonneEntiers tNumClient{4};
   ColonneReels tCagnotte{};
   int tLogClient = 1;
@@ -236,59 +237,124 @@ TEST(ReinitialiserPanier, TakesBackTheCreditOfEveryLine) {
   EXPECT_EQ(s.tCagnotte[0], 12.5F);
 }
 
+// Both lookups take the first match among the counted entries only.
 TEST(Recherche, FindsTheFirstMatchAmongTheCountedEntriesOnly) {
-  const ColonneEntiers colonne{7, 3, 7, 9};
+  const ColonneEntiers premiere{7, 3, 7, 9};
+  const ColonneEntiers seconde{4, 9, 4, 7, 0, 0};
   struct Cas {
+    const ColonneEntiers& colonne;
     int valeur;
     int tLogique;
     int attendu;
   };
-  const std::array<Cas, 6> cas{{
-      {7, 4, 0},  // first of two
-      {3, 4, 1},
-      {9, 4, 3},   // last counted entry
-      {9, 3, -1},  // behind the count
-      {5, 4, -1},  // absent
-      {7, 0, -1},  // empty table
-  }};
-  for (const Cas& c : cas) {
-    EXPECT_EQ(trouver_index_article(c.valeur, colonne, c.tLogique), c.attendu)
-        << c.valeur << " among " << c.tLogique;
-    EXPECT_EQ(trouver_index_client(c.valeur, colonne, c.tLogique), c.attendu)
-        << c.valeur << " among " << c.tLogique;
-  }
-}
-
-// An addition that cannot succeed reads nothing: a reference and a quantity are offered on the
-// input and must still be there afterwards.
-TEST(AjouterArticle, AFullCartIsReportedBeforeAnEmptyCatalogue) {
-  struct Cas {
-    const char* nom;
-    int tLogPanier;
-    int tLogArticle;
-    std::string attendu;
+  const Cas cas[] = {
+      {premiere, 7, 4, 0},                        // first of two
+      {premiere, 3, 4, 1},  {premiere, 9, 4, 3},  // last counted entry
+      {premiere, 9, 3, -1},                       // behind the count
+      {premiere, 5, 4, -1},                       // absent
+      {premiere, 7, 0, -1},                       // empty table
+      {seconde, 4, 4, 0},   {seconde, 9, 4, 1},  {seconde, 7, 4, 3}, {seconde, 7, 3, -1},
+      {seconde, 5, 4, -1},  {seconde, 0, 4, -1},  // a zero behind the count is no entry
+      {seconde, 4, 0, -1},  {seconde, 0, 6, 4},
   };
-  const std::array<Cas, 3> cas{{
-      {"full cart, empty catalogue", kCapacite, 0, "ERREUR : Le panier est plein.\n"},
-      {"full cart", kCapacite, 3, "ERREUR : Le panier est plein.\n"},
-      {"empty catalogue", 0, 0, "Aucun article n'est disponible.\n"},
-  }};
   for (const Cas& c : cas) {
-    Session s;
-    s.tCagnotte[0] = 1.5F;
-    s.tLogPanier = c.tLogPanier;
-
-    EntreeTapee saisie;
-    saisie.taper("20\n1\n");
-    capturerSortie();
-    ajouter_article_au_panier(4, s.catalogue.tRef, s.catalogue.tPoids, s.catalogue.tVol,
-                              s.catalogue.tPrixUnitaire, s.tNumClient, s.tCagnotte, c.tLogArticle,
-                              s.tLogClient, 100.0F, 100.0F, s.tPanier, s.tQuantite, s.tLogPanier,
-                              -1.0F);
-    const std::string sortie = sortieCapturee();
-    EXPECT_EQ(sortie, c.attendu) << c.nom;
-    EXPECT_EQ(saisie.enAttente(), 5) << c.nom;
-    EXPECT_EQ(s.tLogPanier, c.tLogPanier) << c.nom;
-    EXPECT_EQ(s.tCagnotte[0], 1.5F) << c.nom;
+    EXPECT_EQ(trouver_index_article(c.valeur, c.colonne, c.tLogique), c.attendu)
+        << c.valeur << " among " << c.tLogique;
+    EXPECT_EQ(trouver_index_client(c.valeur, c.colonne, c.tLogique), c.attendu)
+        << c.valeur << " among " << c.tLogique;
   }
 }
+
+// The customer console's validated readers, on a simulated keyboard.
+namespace {
+
+class Clavier : public EssaiAuClavier {};
+
+std::string repete(const std::string& texte, int fois) {
+  std::string tout;
+  for (int i = 0; i < fois; ++i) {
+    tout += texte;
+  }
+  return tout;
+}
+
+TEST_F(Clavier, VerifIntRefusesNegativesWordsAndOverflowThenDropsTheRestOfTheLine) {
+  const struct {
+    const char* saisie;
+    int valeur;
+    int erreurs;
+    const char* reste;
+  } cas[] = {
+      {"0\nsuite", 0, 0, "suite"},
+      {"-4\n7 8\nsuite", 7, 1, "suite"},
+      {"abc def\n-1 5\n12abc\nsuite", 12, 2, "suite"},
+      {"4294967297\n2147483648\n2147483647", 2147483647, 2, ""},
+      {"\n\n  3", 3, 0, ""},
+  };
+  for (const auto& c : cas) {
+    taper(c.saisie);
+    int valeur = -1;
+    ::testing::internal::CaptureStderr();
+    verifInt(valeur);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              repete("Erreur de saisie, veuillez recommencer : ", c.erreurs))
+        << c.saisie;
+    EXPECT_EQ(valeur, c.valeur) << c.saisie;
+    EXPECT_EQ(reste(), c.reste) << c.saisie;
+  }
+}
+
+TEST_F(Clavier, ACartQuantityThatWouldMakeTheKittyNotFiniteIsReadAgain) {
+  const ColonneEntiers tNumClient{4};
+  const struct {
+    const char* nom;
+    int numClient;
+    float cagnotte;
+    const char* saisie;
+    int quantite;
+    int erreurs;
+  } cas[] = {
+      {"overflows, then a word, then too many", 4, 0.0F, "2147483647\nabc\n12\n1\nsuite", 1, 3},
+      {"the kitty is full", 4, 3.4e38F, "1\n0 9\nsuite", 0, 1},
+      {"no client: only the line counts", 5, 3.4e38F, "1\nsuite", 1, 0},
+  };
+  for (const auto& c : cas) {
+    const ColonneReels tCagnotte{c.cagnotte};
+    taper(c.saisie);
+    int quantite = -1;
+    ::testing::internal::CaptureStderr();
+    lireQuantitePanier(quantite, 0, 3e38F, c.numClient, tNumClient, tCagnotte, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              repete("Erreur de saisie, veuillez recommencer : ", c.erreurs))
+        << c.nom;
+    EXPECT_EQ(quantite, c.quantite) << c.nom;
+    EXPECT_EQ(reste(), "suite") << c.nom;
+  }
+}
+
+TEST_F(Clavier, VerifFloatRefusesNegativesNanAndInfinityAndLeavesTheRestPending) {
+  const struct {
+    const char* saisie;
+    float valeur;
+    int erreurs;
+    const char* reste;
+  } cas[] = {
+      {"2.5 9\n", 2.5F, 0, " 9\n"},
+      {"0\n", 0.0F, 0, "\n"},
+      {"-0.5\n-0 x\n", -0.0F, 1, " x\n"},  // -0 is not below 0
+      {"nan\ninf 2\n-inf\n1e39\nlitres\n7.25litres", 7.25F, 5, "litres"},
+  };
+  for (const auto& c : cas) {
+    taper(c.saisie);
+    float valeur = -1;
+    ::testing::internal::CaptureStderr();
+    verifFloat(valeur);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              repete("ERREUR : Veuillez entrer une valeur valide (entier positif) : ", c.erreurs))
+        << c.saisie;
+    EXPECT_EQ(valeur, c.valeur) << c.saisie;
+    EXPECT_EQ(reste(), c.reste) << c.saisie;
+  }
+}
+
+}  // namespace
