@@ -26,8 +26,9 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
+
+import dossier_essai
 
 WAIT_SECONDS = 10
 
@@ -57,12 +58,7 @@ CLIENTS = "1 5 0\n2   3.5 1\n"  # a save would rewrite it
 
 
 def make_folder(files):
-    work = tempfile.mkdtemp(prefix="boutique-flux-")
-    os.mkdir(os.path.join(work, "donnee"))
-    for name, content in files.items():
-        with open(os.path.join(work, "donnee", name), "w", encoding="utf-8") as f:
-            f.write(content)
-    return work
+    return dossier_essai.creer(files, "boutique-flux-")
 
 
 def donnee(work):

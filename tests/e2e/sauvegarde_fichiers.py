@@ -22,7 +22,8 @@ import resource
 import shutil
 import subprocess
 import sys
-import tempfile
+
+import dossier_essai
 
 WAIT_SECONDS = 20
 
@@ -41,12 +42,7 @@ SAVED_CLIENTS = "Sauvegarde des clients effectuée.\n"
 
 
 def make_folder(files):
-    work = tempfile.mkdtemp(prefix="boutique-sauvegarde-")
-    os.mkdir(os.path.join(work, "donnee"))
-    for name, content in files.items():
-        with open(os.path.join(work, "donnee", name), "w", encoding="utf-8") as f:
-            f.write(content)
-    return work
+    return dossier_essai.creer(files, "boutique-sauvegarde-")
 
 
 def snapshot(folder):

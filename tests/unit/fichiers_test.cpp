@@ -63,6 +63,24 @@ struct CasPanne {
   int raison;
 };
 
+// Replaces kCible through a file system that fails at the call of `c`: the replacement must
+// fail with that call's reason, change nothing in `dossiers` and leave no descriptor open.
+void verifierPanne(const CasPanne& c, const std::vector<std::string>& dossiers) {
+  std::vector<std::map<std::string, std::string>> avant;
+  for (const std::string& dossier : dossiers) {
+    avant.push_back(etat(dossier));
+  }
+  SystemeSimule systeme;
+  systeme.echouer(c.appel, c.chemin, c.raison);
+  errno = 0;
+  EXPECT_FALSE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << nomAppel(c.appel);
+  EXPECT_EQ(errno, c.raison) << nomAppel(c.appel);
+  for (std::size_t i = 0; i < dossiers.size(); ++i) {
+    EXPECT_EQ(etat(dossiers[i]), avant[i]) << nomAppel(c.appel) << " in " << dossiers[i];
+  }
+  EXPECT_TRUE(systeme.toutFerme()) << nomAppel(c.appel);
+}
+
 TEST_F(Remplacement, EveryCallThatFailsBeforeTheRenameLeavesTheTargetAsItWas) {
   const std::string temporaire = cheminTemporaire(kCible);
   const CasPanne cas[] = {
@@ -74,14 +92,7 @@ TEST_F(Remplacement, EveryCallThatFailsBeforeTheRenameLeavesTheTargetAsItWas) {
   };
   for (const CasPanne& c : cas) {
     deposerFichier(kCible, kAncien);
-    const auto avant = etat("donnee");
-    SystemeSimule systeme;
-    systeme.echouer(c.appel, c.chemin, c.raison);
-    errno = 0;
-    EXPECT_FALSE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << nomAppel(c.appel);
-    EXPECT_EQ(errno, c.raison) << nomAppel(c.appel);
-    EXPECT_EQ(etat("donnee"), avant) << nomAppel(c.appel);
-    EXPECT_TRUE(systeme.toutFerme()) << nomAppel(c.appel);
+    verifierPanne(c, {"donnee"});
   }
 }
 
@@ -98,16 +109,7 @@ TEST_F(Remplacement, EveryCallThatFailsOnTheWayThroughALinkLeavesBothAsTheyWere)
       {"donnee/../reel/clients.txt", Appel::Renommer, EXDEV},
   };
   for (const CasPanne& c : cas) {
-    const auto avant = etat("donnee");
-    const auto avantReel = etat("reel");
-    SystemeSimule systeme;
-    systeme.echouer(c.appel, c.chemin, c.raison);
-    errno = 0;
-    EXPECT_FALSE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << nomAppel(c.appel);
-    EXPECT_EQ(errno, c.raison) << nomAppel(c.appel);
-    EXPECT_EQ(etat("donnee"), avant) << nomAppel(c.appel);
-    EXPECT_EQ(etat("reel"), avantReel) << nomAppel(c.appel);
-    EXPECT_TRUE(systeme.toutFerme()) << nomAppel(c.appel);
+    verifierPanne(c, {"donnee", "reel"});
   }
 }
 
