@@ -15,6 +15,7 @@
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "support/outils.hpp"
+#include "support/systeme_simule.hpp"
 
 namespace {
 
@@ -138,20 +139,6 @@ TEST_F(NouvelleBoutique, ADanglingLinkAtADataPathIsNotFollowed) {
   EXPECT_FALSE(fs::exists(kFichierArticles));
 }
 
-// The real file system, except that replacing `cible` fails at its rename.
-SystemeFichiers systemeRefusant(const std::string& cible) {
-  SystemeFichiers systeme = systemeReel();
-  const SystemeFichiers& reel = systemeReel();
-  systeme.renommer = [cible, &reel](const char* ancien, const char* nouveau) {
-    if (nouveau == cible) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return reel.renommer(ancien, nouveau);
-  };
-  return systeme;
-}
-
 // Each file is written by its own saver, which reports the failure in its own words.
 TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
   const std::map<std::string, std::string> erreurs = {
@@ -166,8 +153,10 @@ TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
         fs::create_directory("donnee");
       }
       std::string cheminEnCause;
+      SystemeSimule systeme;  // replacing `cible` fails at its rename
+      systeme.echouer(Appel::Renommer, cible, ENOSPC);
       testing::internal::CaptureStderr();
-      const int resultat = creerBoutique("nouveau", 4, cheminEnCause, systemeRefusant(cible));
+      const int resultat = creerBoutique("nouveau", 4, cheminEnCause, systeme.systeme());
       const int raison = errno;
       EXPECT_EQ(testing::internal::GetCapturedStderr(), erreurs.at(cible));
       EXPECT_EQ(resultat, -2) << cible;
@@ -179,6 +168,19 @@ TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
       }
     }
   }
+}
+
+// Every step goes through the file system's seam: a claim refused halfway undoes the others.
+TEST_F(NouvelleBoutique, AClaimRefusedHalfwayUndoesTheOthers) {
+  fs::remove("donnee");
+  SystemeSimule systeme;
+  systeme.echouer(Appel::Ouvrir, kFichierMotDePasse, EACCES);
+  std::string cheminEnCause;
+  EXPECT_EQ(creerBoutique("nouveau", 4, cheminEnCause, systeme.systeme()), -2);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(cheminEnCause, kFichierMotDePasse);
+  EXPECT_FALSE(fs::exists("donnee"));
+  EXPECT_EQ(systeme.appelsDe(Appel::SupprimerDossier).size(), 1U);
 }
 
 TEST_F(NouvelleBoutique, AFileInPlaceOfTheDataFolderIsReported) {

@@ -214,6 +214,8 @@ const SystemeFichiers& systemeReel() {
       .changerProprietaire = ::fchown,
       .renommer = ::rename,
       .supprimer = ::unlink,
+      .creerDossier = ::mkdir,
+      .supprimerDossier = ::rmdir,
   };
   return systeme;
 }

@@ -40,6 +40,10 @@ struct SystemeFichiers {
   std::function<int(const char* ancien, const char* nouveau)> renommer;
   // unlink(2).
   std::function<int(const char* chemin)> supprimer;
+  // mkdir(2).
+  std::function<int(const char* chemin, mode_t mode)> creerDossier;
+  // rmdir(2).
+  std::function<int(const char* chemin)> supprimerDossier;
 };
 
 // The real file system.

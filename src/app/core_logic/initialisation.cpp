@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -20,8 +19,9 @@ constexpr mode_t kModeMotDePasse = 0600;
 constexpr mode_t kModeTable = 0666;
 constexpr mode_t kModeDossier = 0777;
 
-// What creerBoutique has made so far, to be undone if a later step fails.
+// What creerBoutique has made so far through `systeme`, to be undone if a later step fails.
 struct Creations {
+  const SystemeFichiers& systeme;
   std::vector<std::string> dossiers;
   std::vector<std::string> fichiers;
 
@@ -29,10 +29,10 @@ struct Creations {
   void defaire() const {
     const int raison = errno;
     for (auto fichier = fichiers.rbegin(); fichier != fichiers.rend(); ++fichier) {
-      ::unlink(fichier->c_str());
+      systeme.supprimer(fichier->c_str());
     }
     for (auto dossier = dossiers.rbegin(); dossier != dossiers.rend(); ++dossier) {
-      ::rmdir(dossier->c_str());
+      systeme.supprimerDossier(dossier->c_str());
     }
     errno = raison;
   }
@@ -40,7 +40,7 @@ struct Creations {
 
 // Makes the folder `dossier` unless it is there already. False, errno set, when it cannot be made.
 bool assurerDossier(const std::string& dossier, Creations& creations) {
-  if (::mkdir(dossier.c_str(), kModeDossier) == 0) {
+  if (creations.systeme.creerDossier(dossier.c_str(), kModeDossier) == 0) {
     creations.dossiers.push_back(dossier);
     return true;
   }
@@ -50,12 +50,13 @@ bool assurerDossier(const std::string& dossier, Creations& creations) {
 // Claims the name `chemin` with a new empty file, failing (EEXIST) when anything is there,
 // a dangling link included: no existing data can be touched after this.
 bool reserverFichier(const std::string& chemin, mode_t mode, Creations& creations) {
-  const int descripteur = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  const int descripteur =
+      creations.systeme.ouvrir(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (descripteur < 0) {
     return false;
   }
   creations.fichiers.push_back(chemin);
-  ::close(descripteur);
+  creations.systeme.fermer(descripteur);
   return true;
 }
 
@@ -85,11 +86,12 @@ std::vector<std::string> fichiersDeDonnees() {
   return {kFichierArticles, kFichierClients, kFichierMotDePasse};
 }
 
-std::vector<std::string> fichiersExistants(const std::string& dossier) {
+std::vector<std::string> fichiersExistants(const std::string& dossier,
+                                           const SystemeFichiers& systeme) {
   std::vector<std::string> existants;
   for (const std::string& chemin : fichiersDeDonnees()) {
     struct stat etat {};
-    if (::lstat((std::filesystem::path(dossier) / chemin).c_str(), &etat) == 0) {
+    if (systeme.etatLien((std::filesystem::path(dossier) / chemin).c_str(), etat) == 0) {
       existants.push_back(chemin);
     }
   }
@@ -98,7 +100,7 @@ std::vector<std::string> fichiersExistants(const std::string& dossier) {
 
 int creerBoutique(const std::string& mdp, int decalage, std::string& cheminEnCause,
                   const SystemeFichiers& systeme) {
-  Creations creations;
+  Creations creations{systeme, {}, {}};
   if (!assurerDossier(dossierDonnees(), creations)) {
     cheminEnCause = dossierDonnees();
     return -2;

@@ -34,7 +34,8 @@ std::vector<std::string> fichiersDeDonnees();
 
 // Returns those of the three data paths that already name something under the folder `dossier`
 // (a file, a folder, a link even if dangling), in the order of fichiersDeDonnees.
-std::vector<std::string> fichiersExistants(const std::string& dossier);
+std::vector<std::string> fichiersExistants(const std::string& dossier,
+                                           const SystemeFichiers& systeme = systemeReel());
 
 // Creates a new shop in the working directory: its data folder when missing, an empty catalogue,
 // an empty client table, and the password file holding `mdp` enciphered with `decalage`, which

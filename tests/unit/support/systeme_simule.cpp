@@ -33,6 +33,10 @@ const char* nomAppel(Appel appel) {
       return "rename";
     case Appel::Supprimer:
       return "unlink";
+    case Appel::CreerDossier:
+      return "mkdir";
+    case Appel::SupprimerDossier:
+      return "rmdir";
   }
   return "";
 }
@@ -144,6 +148,18 @@ SystemeSimule::SystemeSimule() {
       return -1;
     }
     return resultat(reel.supprimer(chemin));
+  };
+  systeme_.creerDossier = [this, &reel](const char* chemin, mode_t mode) {
+    if (enPanne(Appel::CreerDossier, chemin, "", mode)) {
+      return -1;
+    }
+    return resultat(reel.creerDossier(chemin, mode));
+  };
+  systeme_.supprimerDossier = [this, &reel](const char* chemin) {
+    if (enPanne(Appel::SupprimerDossier, chemin)) {
+      return -1;
+    }
+    return resultat(reel.supprimerDossier(chemin));
   };
 }
 

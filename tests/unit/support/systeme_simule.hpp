@@ -27,6 +27,8 @@ enum class Appel {
   ChangerProprietaire,
   Renommer,
   Supprimer,
+  CreerDossier,
+  SupprimerDossier,
 };
 
 const char* nomAppel(Appel appel);
