@@ -29,8 +29,6 @@ float depuisBits(std::uint32_t bits) {
 // A small catalogue: references 20 (1.00 euro), 30 (2.00 euros) and 10 (5.00 euros).
 struct PetitCatalogue {
   ColonneEntiers tRef{20, 30, 10};
-  ColonneReels tPoids{1.0F, 0.5F, 6.0F};
-  ColonneReels tVol{7.0F, 0.25F, 4.0F};
   ColonneReels tPrixUnitaire{1.0F, 2.0F, 5.0F};
   int tLogArticle = 3;
 };

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
@@ -67,9 +68,8 @@ struct CasPanne {
 // fail with that call's reason, change nothing in `dossiers` and leave no descriptor open.
 void verifierPanne(const CasPanne& c, const std::vector<std::string>& dossiers) {
   std::vector<std::map<std::string, std::string>> avant;
-  for (const std::string& dossier : dossiers) {
-    avant.push_back(etat(dossier));
-  }
+  std::transform(dossiers.begin(), dossiers.end(), std::back_inserter(avant),
+                 [](const std::string& dossier) { return etat(dossier); });
   SystemeSimule systeme;
   systeme.echouer(c.appel, c.chemin, c.raison);
   errno = 0;

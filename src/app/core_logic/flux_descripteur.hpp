@@ -22,8 +22,8 @@ class FluxDescripteur final : public FluxOctets {
 
   // `avantAttente`, when given, runs before each read that would have to wait for input.
   // REQUIRES: `tampon` outlives the stream and is not empty.
-  FluxDescripteur(int descripteur, std::span<char> tampon, void (*avantAttente)() = nullptr,
-                  Lecture lecture = ::read);
+  explicit FluxDescripteur(int descripteur, std::span<char> tampon,
+                           void (*avantAttente)() = nullptr, Lecture lecture = ::read);
   ~FluxDescripteur() = default;
 
   // The offset in the descriptor's data of the next byte not taken.
