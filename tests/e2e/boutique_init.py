@@ -26,6 +26,8 @@ import tempfile
 import termios
 import time
 
+import outils_essai
+
 WAIT_SECONDS = 10
 
 INVITE_MDP = "Nouveau mot de passe du responsable : "
@@ -98,6 +100,13 @@ def lancer(programme, arguments, entree, cwd, preexec_fn=None):
     )
     return resultat.returncode, resultat.stdout.decode(), resultat.stderr.decode()
 
+
+
+def arreter(processus):
+    """Ends a run that a failed check left going."""
+    if processus.poll() is None:
+        processus.kill()
+        processus.wait()
 
 class Essais:
     def __init__(self, init, boutique):
@@ -382,9 +391,7 @@ class Essais:
         except AssertionError as erreur:
             self.problemes.append(f"terminal: {erreur}")
         finally:
-            if processus.poll() is None:
-                processus.kill()
-                processus.wait()
+            arreter(processus)
         texte = lu.decode(errors="replace").replace("\r\n", "\n")
         self.verifier("terminal: status", processus.returncode, 0)
         self.verifier("terminal: screen", texte,
@@ -414,9 +421,7 @@ class Essais:
             except AssertionError as erreur:
                 self.problemes.append(f"{nom}: {erreur}")
             finally:
-                if processus.poll() is None:
-                    processus.kill()
-                    processus.wait()
+                arreter(processus)
             self.verifier(f"{nom}: status", processus.returncode, -signal_envoye)
             self.verifier(f"{nom}: echo after the signal", self.echo(esclave), True)
             self.verifier(f"{nom}: folder", os.listdir(travail), [])
@@ -446,10 +451,7 @@ def main():
     parser.add_argument("--program", required=True, help="the boutique program")
     arguments = parser.parse_args()
     problemes = Essais(os.path.abspath(arguments.init), os.path.abspath(arguments.program)).tout()
-    for probleme in problemes:
-        print(f"FAIL {probleme}")
-    print(f"boutique_init: {len(problemes)} problem(s)")
-    return 1 if problemes else 0
+    return outils_essai.conclure("boutique_init", problemes)
 
 
 if __name__ == "__main__":

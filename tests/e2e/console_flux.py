@@ -28,7 +28,7 @@ import subprocess
 import sys
 import time
 
-import dossier_essai
+import outils_essai
 
 WAIT_SECONDS = 10
 
@@ -58,16 +58,11 @@ CLIENTS = "1 5 0\n2   3.5 1\n"  # a save would rewrite it
 
 
 def make_folder(files):
-    return dossier_essai.creer(files, "boutique-flux-")
+    return outils_essai.creer(files, "boutique-flux-")
 
 
 def donnee(work):
-    folder = os.path.join(work, "donnee")
-    files = {}
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), encoding="utf-8") as f:
-            files[name] = f.read()
-    return files
+    return outils_essai.contenus(work)
 
 
 def dialogue(program):
@@ -391,10 +386,7 @@ def main():
         + unreadable_tables(program)
         + non_blocking_input(program)
     )
-    for problem in problems:
-        print(f"FAIL {problem}")
-    print(f"console_flux: {len(problems)} problem(s)")
-    return 1 if problems else 0
+    return outils_essai.conclure("console_flux", problems)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,8 @@ import sys
 import tempfile
 import threading
 
+import outils_essai
+
 if not os.path.exists("/usr/bin/time"):
     sys.exit("GNU time is needed (apt-get install time)")
 
@@ -205,10 +207,7 @@ def main():
     for nom, fichiers, saisie, fichiers_courts, saisie_courte in cas:
         problemes += comparer(programme, nom, fichiers, saisie, fichiers_courts, saisie_courte, borne)
     shutil.rmtree(annexe)
-    for probleme in problemes:
-        print(f"FAIL {probleme}")
-    print(f"ressources_bornees: {len(problemes)} problem(s)")
-    return 1 if problemes else 0
+    return outils_essai.conclure("ressources_bornees", problemes)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ import shutil
 import subprocess
 import sys
 
-import dossier_essai
+import outils_essai
 
 WAIT_SECONDS = 20
 
@@ -42,7 +42,7 @@ SAVED_CLIENTS = "Sauvegarde des clients effectuée.\n"
 
 
 def make_folder(files):
-    return dossier_essai.creer(files, "boutique-sauvegarde-")
+    return outils_essai.creer(files, "boutique-sauvegarde-")
 
 
 def snapshot(folder):
@@ -365,10 +365,7 @@ def main():
         link_followed, not_regular, stale_temporary, killed_saves, durable, size_limit, owners
     ):
         problems += check(program)
-    for problem in problems:
-        print(f"FAIL {problem}")
-    print(f"sauvegarde_fichiers: {len(problems)} problem(s)")
-    return 1 if problems else 0
+    return outils_essai.conclure("sauvegarde_fichiers", problems)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import outils_essai  # noqa: E402
+
 WAIT_SECONDS = 120
 
 FICHIERS = {
@@ -70,12 +73,7 @@ class Essai:
         return resultat.stdout.decode(errors="replace"), resultat.stderr.decode(errors="replace")
 
     def donnees(self, boutique):
-        dossier = os.path.join(boutique, "donnee")
-        contenus = {}
-        for nom in sorted(os.listdir(dossier)):
-            with open(os.path.join(dossier, nom), encoding="utf-8") as f:
-                contenus[nom] = f.read()
-        return contenus
+        return outils_essai.contenus(boutique)
 
     def paquet(self, arguments, travail):
         """Builds the package; returns its path, or None."""
@@ -201,10 +199,7 @@ def main():
     parser.add_argument("--version", required=True, help="the project's version")
     parser.add_argument("--source", required=True, help="the source tree")
     problemes = Essai().tout(parser.parse_args())
-    for probleme in problemes:
-        print(f"FAIL {probleme}")
-    print(f"paquet: {len(problemes)} problem(s)")
-    return 1 if problemes else 0
+    return outils_essai.conclure("paquet", problemes)
 
 
 if __name__ == "__main__":

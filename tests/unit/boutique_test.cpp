@@ -11,14 +11,6 @@ namespace {
 
 class ChoixAuClavier : public EssaiAuClavier {};
 
-std::string repete(const std::string& texte, int fois) {
-  std::string tout;
-  for (int i = 0; i < fois; ++i) {
-    tout += texte;
-  }
-  return tout;
-}
-
 constexpr const char* kChoix =
     "Choix de l'interface: \n"
     "1. Interface 'responsable': Pour les responsables\n"

@@ -268,14 +268,6 @@ namespace {
 
 class Clavier : public EssaiAuClavier {};
 
-std::string repete(const std::string& texte, int fois) {
-  std::string tout;
-  for (int i = 0; i < fois; ++i) {
-    tout += texte;
-  }
-  return tout;
-}
-
 TEST_F(Clavier, VerifIntRefusesNegativesWordsAndOverflowThenDropsTheRestOfTheLine) {
   const struct {
     const char* saisie;

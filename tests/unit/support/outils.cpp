@@ -53,6 +53,14 @@ std::string sortieCapturee() {
   return ::testing::internal::GetCapturedStdout();
 }
 
+std::string repete(const std::string& texte, int fois) {
+  std::string tout;
+  for (int i = 0; i < fois; ++i) {
+    tout += texte;
+  }
+  return tout;
+}
+
 void deposerFichier(const std::filesystem::path& chemin, const std::string& contenu) {
   std::ofstream(chemin, std::ios::binary) << contenu;
 }

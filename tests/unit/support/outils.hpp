@@ -99,6 +99,9 @@ class EssaiAuClavier : public ::testing::Test {
 void capturerSortie();
 std::string sortieCapturee();
 
+// `texte`, `fois` times over: what a read that is refused that many times prints.
+std::string repete(const std::string& texte, int fois);
+
 // Makes `chemin` hold exactly `contenu`.
 void deposerFichier(const std::filesystem::path& chemin, const std::string& contenu);
 
