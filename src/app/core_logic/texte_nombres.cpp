@@ -60,9 +60,9 @@ bool prendreMot(FluxOctets& flux, const char* lettres) {
   return true;
 }
 
-// Significant digits kept of a mantissa. A correctly rounded double never depends on more than
-// 767 decimal digits, nor on more than 14 hexadecimal ones; whatever lies past the bound only
-// matters by being zero or not, which one digit standing for it preserves.
+// Significant digits kept of a mantissa. The halfway points between doubles, where rounding
+// turns, have at most 767 significant decimal digits and 15 hexadecimal ones; past the bound
+// the digits only matter by being zero or not, which one digit standing for them preserves.
 constexpr std::size_t kChiffresDecimaux = 800;
 constexpr std::size_t kChiffresHexa = 40;
 
