@@ -58,11 +58,11 @@ float prixUnitaireDe(int reference, std::span<const int> tRef, std::span<const f
 }
 
 void afficherContenuPanier(std::span<const int> tPanier, int tLogPanier) {
-  std::string contenu = "Contenu du panier : ";
+  afficherTexte("Contenu du panier : ");
   for (int i = 0; i < tLogPanier; ++i) {
-    composer(contenu, tPanier[i], " ");
+    afficher(tPanier[i], " ");
   }
-  afficherLigne(contenu);
+  afficherTexte("\n");
 }
 
 std::string avertissementBudget(float montantTotal, float budget) {
@@ -235,15 +235,13 @@ void modifier_quantite_article_panier(std::span<int> tPanier, std::span<int> tQu
   }
   afficherTexte("Entrez la référence de l'article : ");
   const int reference = lireReferenceDuPanier(tPanier, tLogPanier);
-  afficherTexte("Entrez la quantité : ");
-  int nouvelleQuantite = 0;
-  lireQuantitePanier(nouvelleQuantite,
-                     tQuantite[trouver_index_article(reference, tPanier, tLogPanier)],
-                     prixUnitaireDe(reference, tRef, tPrixUnitaire, tLogArticle), numClient,
-                     tNumClient, tCagnotte, tLogClient);
-
   const float prixUnitaire = prixUnitaireDe(reference, tRef, tPrixUnitaire, tLogArticle);
   const int ligne = trouver_index_article(reference, tPanier, tLogPanier);
+  afficherTexte("Entrez la quantité : ");
+  int nouvelleQuantite = 0;
+  lireQuantitePanier(nouvelleQuantite, tQuantite[ligne], prixUnitaire, numClient, tNumClient,
+                     tCagnotte, tLogClient);
+
   const int ecart = tQuantite[ligne] - nouvelleQuantite;  // both are 0 or more: no overflow
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
   if (client >= 0) {

@@ -93,7 +93,7 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
 
 int affichageConnexion(const SystemeFichiers& systeme) {
   afficherTexte("Entrer le mot de passe responsable : ");
-  // Read whole: an entry longer than a password can be never matches.
+  // An entry longer than a password never matches: what lies past that is not kept.
   std::string mdpEnter = lireMot(kLongueurMaxMotDePasse);
   switch (decodageMDP(mdpEnter, systeme)) {
     case 0:
@@ -270,7 +270,7 @@ void affichModifMDP(const SystemeFichiers& systeme) {
     return;
   }
 
-  // Words are read whole, whatever their length (a word read cannot fail), and measured after.
+  // A word read cannot fail; it keeps one byte past a password, enough to tell it is too long.
   afficherTexte(
       "Veuillez entrer le nouveau mot de passe.\n\n"
       "\tMAXIXMUM 20 CARACTERES ET SEULEMENT DES LETTRES\n\t");
