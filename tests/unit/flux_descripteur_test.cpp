@@ -60,6 +60,27 @@ TEST_F(FluxSurFichier, NumbersAndWordsCutByRefillsAreReadWhole) {
   EXPECT_EQ(convertirEntier(flux, entier), Conversion::finDuFlux);
 }
 
+// A comma that ends a block: the byte after it comes from the next read, and the position and
+// the giving back still count every byte.
+TEST_F(FluxSurFichier, ACommaAtTheEndOfABlockIsLookedPast) {
+  FluxDescripteur& flux = ouvrir("1234 2,5 7,\n");
+  int entier = 0;
+  ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
+  float reel = 0;
+  ASSERT_EQ(convertirFlottantSaisi(flux, reel), Conversion::reussie);
+  EXPECT_EQ(reel, 2.5F);
+  EXPECT_EQ(flux.position(), 8);
+  ASSERT_EQ(convertirFlottantSaisi(flux, reel), Conversion::reussie);
+  EXPECT_EQ(reel, 7.0F);
+  EXPECT_EQ(flux.regarder(), ',');
+  EXPECT_EQ(flux.regarderApres(), '\n');
+  flux.prendre();
+  EXPECT_EQ(flux.regarderApres(), -1);  // the end after the newline
+  EXPECT_EQ(flux.position(), 11);
+  flux.rendreAvance();
+  EXPECT_EQ(::lseek(descripteur_, 0, SEEK_CUR), 11);
+}
+
 TEST_F(FluxSurFichier, TheEndIsFinalEvenWhenTheFileGrowsAfterIt) {
   FluxDescripteur& flux = ouvrir("12");
   int entier = 0;

@@ -142,6 +142,69 @@ TEST(TexteNombres, LongTextsKeepTheirExactValue) {
   EXPECT_EQ(entier.reste, " 8");
 }
 
+// A decimal comma at the keyboard: each text, what it reads as and what it leaves. The value is
+// that of the text with a point, in the precision of the read.
+TEST(TexteNombres, TypedDecimalsTakeACommaBetweenDigitsAsAPoint) {
+  struct Cas {
+    const char* texte;
+    bool reussie;
+    const char* commePoint;  // the same number written with a point
+    const char* reste;
+  };
+  const Cas cas[] = {
+      {"2,5\n", true, "2.5", "\n"},  {"15,50 euros", true, "15.50", " euros"},
+      {"  +3,25", true, "3.25", ""}, {"-0,5", true, "-0.5", ""},
+      {"00,05x", true, "0.05", "x"}, {"2,5e3", true, "2.5", "e3"},
+      {"1,2,3", true, "1.2", ",3"},  {"2,5.3", true, "2.5", ".3"},
+      {"0,1", true, "0.1", ""},      {"2,", true, "2", ","},
+      {"2,\n5", true, "2", ",\n5"},  {"2,,5", true, "2", ",,5"},
+      {"2.5,3", true, "2.5", ",3"},  {"2.,5", true, "2.", ",5"},
+      {"1e2,5", true, "1e2", ",5"},  {"2e,5", true, "2", ",5"},
+      {"0x1,8", true, "0x1", ",8"},  {"inf,5", true, "inf", ",5"},
+      {",5", false, "", ",5"},       {"-,5", false, "", ",5"},
+  };
+  for (const Cas& c : cas) {
+    const Lecture<float> flottant = lire(c.texte, convertirFlottantSaisi);
+    const Lecture<double> reel = lire(c.texte, convertirDoubleSaisi);
+    ASSERT_EQ(flottant.conversion == Conversion::reussie, c.reussie) << c.texte;
+    ASSERT_EQ(reel.conversion == Conversion::reussie, c.reussie) << c.texte;
+    EXPECT_EQ(flottant.reste, c.reste) << c.texte;
+    EXPECT_EQ(reel.reste, c.reste) << c.texte;
+    if (c.reussie) {
+      EXPECT_TRUE(memesBits(flottant.valeur, std::strtof(c.commePoint, nullptr))) << c.texte;
+      EXPECT_TRUE(memesBits(reel.valeur, std::strtod(c.commePoint, nullptr))) << c.texte;
+    }
+  }
+}
+
+// The data files keep the point: a comma there ends the number, as scanf ends it.
+TEST(TexteNombres, FileDecimalsStopAtAComma) {
+  const Lecture<float> lu = lire("2,5", convertirFlottant);
+  EXPECT_EQ(lu.conversion, Conversion::reussie);
+  EXPECT_EQ(lu.valeur, 2.0F);
+  EXPECT_EQ(lu.reste, ",5");
+  EXPECT_EQ(lire("2,5", convertirDouble).reste, ",5");
+}
+
+// Digits after a comma are kept as those after a point: a long text keeps its exact value.
+TEST(TexteNombres, ALongCommaTextKeepsItsExactValue) {
+  const std::string zeros(1000000, '0');
+  const std::string cas[] = {
+      zeros + "1," + zeros + "5",
+      "0," + zeros + "1",
+      "1,00000000000000011102230246251565404236316680908203125" + std::string(5000, '0') + "1",
+  };
+  for (const std::string& texte : cas) {
+    std::string commePoint = texte;
+    commePoint[commePoint.find(',')] = '.';
+    const Lecture<double> lu = lire(texte + "x", convertirDoubleSaisi);
+    ASSERT_EQ(lu.conversion, Conversion::reussie) << texte.substr(0, 60);
+    EXPECT_TRUE(memesBits(lu.valeur, std::strtod(commePoint.c_str(), nullptr)))
+        << texte.substr(0, 60);
+    EXPECT_EQ(lu.reste, "x");
+  }
+}
+
 TEST(TexteNombres, TheEndOfTheStreamBeforeANumberIsNoFailure) {
   EXPECT_EQ(lire(" \n\t", convertirEntier).conversion, Conversion::finDuFlux);
   EXPECT_EQ(lire("", convertirFlottant).conversion, Conversion::finDuFlux);

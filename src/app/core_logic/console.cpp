@@ -84,7 +84,7 @@ bool lireEntier(int& valeur) {
 bool lireFlottant(float& valeur) {
   float lu = 0;
   // A nan, an infinity or a value beyond the range of float is no number here, as a word is not.
-  if (!lireNombre(lu, convertirFlottant) || !std::isfinite(lu)) {
+  if (!lireNombre(lu, convertirFlottantSaisi) || !std::isfinite(lu)) {
     return false;
   }
   valeur = lu;
@@ -92,7 +92,7 @@ bool lireFlottant(float& valeur) {
 }
 
 bool lireDouble(double& valeur) {
-  return lireNombre(valeur, convertirDouble);
+  return lireNombre(valeur, convertirDoubleSaisi);
 }
 
 std::string lireMot(std::size_t tailleMax) {

@@ -19,12 +19,13 @@
 // end-of-input handler runs.
 bool lireEntier(int& valeur);
 
-// Reads a single-precision decimal number (scanf %f) like lireEntier. Also returns false for
-// nan, inf and values beyond the range of float: they must never reach the tables.
+// Reads a single-precision decimal number (scanf %f) like lireEntier, a decimal comma taken as a
+// point (convertirFlottantSaisi). Also returns false for nan, inf and values beyond the range of
+// float: they must never reach the tables.
 bool lireFlottant(float& valeur);
 
-// Reads a double-precision decimal number (scanf %lf) like lireEntier; nan and infinities are
-// accepted, as the budget's rules expect.
+// Reads a double-precision decimal number (scanf %lf) like lireFlottant, decimal comma included;
+// nan and infinities are accepted, as the budget's rules expect.
 bool lireDouble(double& valeur);
 
 // Reads a word (scanf %s): skips whitespace and takes the whole run of non-blank bytes, of which

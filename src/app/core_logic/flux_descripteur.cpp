@@ -33,19 +33,29 @@ FluxDescripteur::FluxDescripteur(int descripteur, std::span<char> tampon, void (
 }
 
 int FluxDescripteur::remplir() {
+  return lireApres(0) ? static_cast<unsigned char>(*courant_) : -1;
+}
+
+bool FluxDescripteur::prolonger() {
+  tampon_[0] = *courant_;
+  return lireApres(1);
+}
+
+bool FluxDescripteur::lireApres(std::size_t gardes) {
+  courant_ = tampon_.data();
+  fin_ = tampon_.data() + gardes;
   if (finAtteinte_) {
-    return -1;
+    return false;
   }
   if (avantAttente_ != nullptr && !pret(descripteur_)) {
     avantAttente_();
   }
   for (;;) {
-    const ssize_t lus = lecture_(descripteur_, tampon_.data(), tampon_.size());
+    const ssize_t lus = lecture_(descripteur_, tampon_.data() + gardes, tampon_.size() - gardes);
     if (lus > 0) {
       octetsLus_ += lus;
-      courant_ = tampon_.data();
-      fin_ = tampon_.data() + lus;
-      return static_cast<unsigned char>(*courant_);
+      fin_ += lus;
+      return true;
     }
     if (lus < 0 && errno == EINTR) {
       continue;
@@ -59,9 +69,7 @@ int FluxDescripteur::remplir() {
     }
     finAtteinte_ = true;  // the end, or an error that ends the input as the end does
     erreurLecture_ = lus < 0 ? errno : 0;
-    courant_ = tampon_.data();
-    fin_ = tampon_.data();
-    return -1;
+    return false;
   }
 }
 

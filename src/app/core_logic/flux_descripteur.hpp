@@ -21,7 +21,7 @@ class FluxDescripteur final : public FluxOctets {
   using Lecture = std::function<ssize_t(int descripteur, char* octets, std::size_t taille)>;
 
   // `avantAttente`, when given, runs before each read that would have to wait for input.
-  // REQUIRES: `tampon` outlives the stream and is not empty.
+  // REQUIRES: `tampon` outlives the stream and holds at least two bytes.
   explicit FluxDescripteur(int descripteur, std::span<char> tampon,
                            void (*avantAttente)() = nullptr, Lecture lecture = ::read);
   ~FluxDescripteur() = default;
@@ -43,8 +43,13 @@ class FluxDescripteur final : public FluxOctets {
 
  protected:
   int remplir() override;
+  bool prolonger() override;
 
  private:
+  // Reads the next block into the buffer behind its first `gardes` bytes, which stay pending
+  // before it. False at the end of the input or on a read error, which is final.
+  bool lireApres(std::size_t gardes);
+
   int descripteur_;
   std::span<char> tampon_;
   void (*avantAttente_)();

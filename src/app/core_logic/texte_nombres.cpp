@@ -78,6 +78,7 @@ struct NombreLu {
   bool hexa = false;
   bool pointPris = false;
   bool chiffreDansMantisse = false;
+  bool lettreExposantPrise = false;  // an exponent letter was taken, digits after it or not
   std::array<char, kChiffresDecimaux + 1> chiffres{};  // significant digits, as text
   std::size_t nombreChiffres = 0;
   bool chiffreNonNulPerdu = false;
@@ -131,6 +132,7 @@ void lireMantisseEtExposant(FluxOctets& flux, NombreLu& nombre) {
       nombre.exposantNegatif = c == '-';
     } else if (chiffrePris && !exposantPris && enMinuscule(c) == lettreExposant) {
       exposantPris = true;
+      nombre.lettreExposantPrise = true;
       c = lettreExposant;
     } else if (!nombre.pointPris && !exposantPris && c == '.') {
       nombre.pointPris = true;
@@ -142,9 +144,27 @@ void lireMantisseEtExposant(FluxOctets& flux, NombreLu& nombre) {
   }
 }
 
-// Takes the bytes of a decimal number as scanf's %f and %lf do. Returns echouee when they hold no
-// number; the value is then converted by ecrireTexteCourt and the C library.
-Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre) {
+// Whether the digits taken so far are the whole part of a number written with a decimal comma:
+// decimal digits alone, followed by a comma and a digit.
+bool virguleDecimaleSuit(FluxOctets& flux, const NombreLu& nombre) {
+  return !nombre.hexa && !nombre.pointPris && !nombre.lettreExposantPrise &&
+         nombre.chiffreDansMantisse && flux.regarder() == ',' && estChiffre(flux.regarderApres());
+}
+
+// Takes the comma and the digits after it, as the digits after a point.
+void lireDecimalesApresVirgule(FluxOctets& flux, NombreLu& nombre) {
+  flux.prendre();
+  nombre.pointPris = true;
+  for (int c = flux.regarder(); estChiffre(c); c = flux.regarder()) {
+    ajouterChiffreMantisse(nombre, c - '0', static_cast<char>(c));
+    flux.prendre();
+  }
+}
+
+// Takes the bytes of a decimal number as scanf's %f and %lf do, and a decimal comma when
+// `virgule` says so. Returns echouee when they hold no number; the value is then converted by
+// ecrireTexteCourt and the C library.
+Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre, bool virgule) {
   if (!sauterBlancs(flux)) {
     return Conversion::finDuFlux;
   }
@@ -179,6 +199,9 @@ Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre) {
     }
   }
   lireMantisseEtExposant(flux, nombre);
+  if (virgule && virguleDecimaleSuit(flux, nombre)) {
+    lireDecimalesApresVirgule(flux, nombre);
+  }
   if (nombre.chiffreDansMantisse) {
     return Conversion::reussie;
   }
@@ -238,9 +261,10 @@ void ecrireTexteCourt(const NombreLu& nombre, char* texte) {
 }
 
 template <typename T>
-Conversion convertirDecimal(FluxOctets& flux, T& valeur, T (*convertir)(const char*, char**)) {
+Conversion convertirDecimal(FluxOctets& flux, T& valeur, T (*convertir)(const char*, char**),
+                            bool virgule) {
   NombreLu nombre;
-  const Conversion conversion = lireDecimal(flux, nombre);
+  const Conversion conversion = lireDecimal(flux, nombre, virgule);
   if (conversion != Conversion::reussie) {
     return conversion;
   }
@@ -347,11 +371,19 @@ Conversion convertirEntier(FluxOctets& flux, int& valeur) {
 }
 
 Conversion convertirFlottant(FluxOctets& flux, float& valeur) {
-  return convertirDecimal(flux, valeur, versFlottant);
+  return convertirDecimal(flux, valeur, versFlottant, false);
 }
 
 Conversion convertirDouble(FluxOctets& flux, double& valeur) {
-  return convertirDecimal(flux, valeur, versDouble);
+  return convertirDecimal(flux, valeur, versDouble, false);
+}
+
+Conversion convertirFlottantSaisi(FluxOctets& flux, float& valeur) {
+  return convertirDecimal(flux, valeur, versFlottant, true);
+}
+
+Conversion convertirDoubleSaisi(FluxOctets& flux, double& valeur) {
+  return convertirDecimal(flux, valeur, versDouble, true);
 }
 
 bool convertirMot(FluxOctets& flux, std::string& mot, std::size_t tailleMax) {

@@ -19,6 +19,15 @@ class FluxOctets {
     return courant_ < fin_ ? static_cast<unsigned char>(*courant_) : remplir();
   }
 
+  // The byte after the next one (0 to 255), both left in the stream; -1 when the stream ends
+  // before it. A number needs it to tell a decimal comma from a comma that follows it.
+  int regarderApres() {
+    if (regarder() < 0 || (enTampon() < 2 && !prolonger())) {
+      return -1;
+    }
+    return static_cast<unsigned char>(courant_[1]);
+  }
+
   // Takes the byte just looked at. REQUIRES: regarder() did not return -1.
   void prendre() {
     ++courant_;
@@ -48,6 +57,14 @@ class FluxOctets {
   // Makes [courant_, fin_) hold the next bytes; returns the first of them, or -1 at the end.
   virtual int remplir() = 0;
 
+  // Makes [courant_, fin_) hold at least two bytes, the one byte it holds kept first; returns
+  // false when the stream ends after that byte. A stream that holds its whole text from the start
+  // has nothing to add.
+  // REQUIRES: enTampon() == 1.
+  virtual bool prolonger() {
+    return false;
+  }
+
   const char* courant_ = nullptr;
   const char* fin_ = nullptr;
 };
@@ -69,6 +86,13 @@ bool sauterBlancs(FluxOctets& flux);
 Conversion convertirEntier(FluxOctets& flux, int& valeur);
 Conversion convertirFlottant(FluxOctets& flux, float& valeur);
 Conversion convertirDouble(FluxOctets& flux, double& valeur);
+
+// The same for a number typed at the keyboard, where a French user writes a decimal comma: an
+// optional sign, decimal digits, a comma and a decimal digit are taken up to the last digit after
+// the comma, and read as the same text with a point ("2,5" is 2.5, "-0,5" is -0.5; no exponent
+// follows, so "2,5e3" leaves "e3"). Any other text reads as above: "2," reads 2 and leaves ",".
+Conversion convertirFlottantSaisi(FluxOctets& flux, float& valeur);
+Conversion convertirDoubleSaisi(FluxOctets& flux, double& valeur);
 
 // Reads a word (%s) after whitespace: takes at most `tailleMax` of its bytes into `mot`; the rest
 // of the run of non-blank bytes, if any, stays in the stream. Returns false when the stream ends
