@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/core_logic/flux_descripteur.hpp"
+#include "app/core_logic/saisie_masquee.hpp"
 
 namespace {
 
@@ -52,6 +53,7 @@ struct EtatConsole {
 EtatConsole console;
 
 [[noreturn]] void finEntreeDuProgramme() {
+  retablirTerminal();
   afficherTexte("\n");
   terminerConsole();
   std::exit(0);
@@ -100,6 +102,18 @@ std::string lireMot(std::size_t tailleMax) {
   std::string mot;
   convertirMot(*console.entree, mot, tailleMax + 1);
   passerMot(*console.entree);  // what is past the bound can no longer matter
+  return mot;
+}
+
+std::string lireMotSecret(std::size_t tailleMax) {
+  std::string mot;
+  {
+    const SaisieMasquee masque;
+    mot = lireMot(tailleMax);
+  }
+  if (const std::size_t nul = mot.find('\0'); nul != std::string::npos) {
+    mot.resize(nul);
+  }
   return mot;
 }
 

@@ -33,11 +33,17 @@ bool lireDouble(double& valeur);
 // read cannot fail; at the end of input the end-of-input handler runs.
 std::string lireMot(std::size_t tailleMax);
 
+// Reads a word typed for a password, as lireMot does. On a terminal nothing of it is shown while
+// the read waits (SaisieMasquee). Only the bytes before its first NUL byte are the word: no
+// keyboard types one, and a NUL must never reach the password file.
+std::string lireMotSecret(std::size_t tailleMax);
+
 // Drops the rest of the current line, its newline included. At the end of input it just stops.
 void ignorerFinDeLigne();
 
 // What the end of input does. The program's handler (the default) writes one newline to
-// standard output, ends the console and the process with status 0, saving nothing. A harness
+// standard output, puts back a terminal that a password read changed, ends the console and the
+// process with status 0, saving nothing. A harness
 // that runs the program inside its own process sets a handler that gives it control back
 // (it must not return into the read). Returns the handler it replaces.
 using GestionnaireFinEntree = void (*)();

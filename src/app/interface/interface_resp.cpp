@@ -94,7 +94,7 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
 int affichageConnexion(const SystemeFichiers& systeme) {
   afficherTexte("Entrer le mot de passe responsable : ");
   // An entry longer than a password never matches: what lies past that is not kept.
-  std::string mdpEnter = lireMot(kLongueurMaxMotDePasse);
+  std::string mdpEnter = lireMotSecret(kLongueurMaxMotDePasse);
   switch (decodageMDP(mdpEnter, systeme)) {
     case 0:
       afficherBandeau("+--------------------------------------------+",
@@ -274,13 +274,13 @@ void affichModifMDP(const SystemeFichiers& systeme) {
   afficherTexte(
       "Veuillez entrer le nouveau mot de passe.\n\n"
       "\tMAXIXMUM 20 CARACTERES ET SEULEMENT DES LETTRES\n\t");
-  std::string newMDP = lireMot(kLongueurMaxMotDePasse);
+  std::string newMDP = lireMotSecret(kLongueurMaxMotDePasse);
   if (newMDP.size() > kLongueurMaxMotDePasse) {
     afficherLigne("\t /!/ Mot de passe trop long /!/ ");
     return;
   }
   afficherTexte("Veuillez entrer à nouveau le mot de passe.\n\t");
-  const std::string confirmMDP = lireMot(kLongueurMaxMotDePasse);
+  const std::string confirmMDP = lireMotSecret(kLongueurMaxMotDePasse);
 
   afficherLigne("\t Veuillez entrer le nouveau décalage");
   int decalage = 0;
