@@ -223,6 +223,7 @@ class Essais:
             "vide": "il est vide",
             "long": "il dépasse 20 octets (une lettre accentuée en compte deux)",
             "blanc": "il contient un blanc, alors que la connexion ne lit qu'un mot",
+            "nul": "il contient un octet nul, que la connexion ne lit pas",
         }
         cas = [
             ("empty", "\nabc\n", "vide"),
@@ -232,6 +233,7 @@ class Essais:
             ("a leading blank", " devant\n devant\n", "blanc"),
             ("a tab", "tab\tulation\ntab\tulation\n", "blanc"),
             ("a carriage return", "dos\r\ndos\r\n", "blanc"),
+            ("a NUL byte", "ab\0c\nab\0c\n", "nul"),
         ]
         preparations = {
             "new folder": (["neuf"], "neuf", lambda travail: None),

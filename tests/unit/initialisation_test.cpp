@@ -28,14 +28,27 @@ TEST(Initialisation, RefusesEveryPasswordTheLoginCouldNeverAccept) {
   };
   const std::string trop = "il dépasse 20 octets (une lettre accentuée en compte deux)";
   const std::string blanc = "il contient un blanc, alors que la connexion ne lit qu'un mot";
+  const std::string nul = "il contient un octet nul, que la connexion ne lit pas";
   const std::vector<Cas> cas = {
-      {"", "il est vide"},     {"boutique", ""},           {"a", ""},
-      {"Ab3-x_!", ""},         {std::string(20, 'z'), ""}, {std::string(21, 'z'), trop},
+      {"", "il est vide"},
+      {"boutique", ""},
+      {"a", ""},
+      {"Ab3-x_!", ""},
+      {std::string(20, 'z'), ""},
+      {std::string(21, 'z'), trop},
       {"ééééééééééé", trop},  // 11 letters, 22 bytes
       {"éééééééééé", ""},     // 20 bytes
-      {"deux mots", blanc},    {" devant", blanc},         {"derriere ", blanc},
-      {"tab\tulation", blanc}, {"retour\r", blanc},        {"saut\vvertical", blanc},
-      {"page\f", blanc},       {"ligne\nsuite", blanc},    {std::string(21, ' '), trop},
+      {"deux mots", blanc},
+      {" devant", blanc},
+      {"derriere ", blanc},
+      {"tab\tulation", blanc},
+      {"retour\r", blanc},
+      {"saut\vvertical", blanc},
+      {"page\f", blanc},
+      {"ligne\nsuite", blanc},
+      {std::string(21, ' '), trop},
+      {std::string("ab\0c", 4), nul},
+      {std::string(1, '\0'), nul},
   };
   for (const Cas& c : cas) {
     EXPECT_EQ(motifRefusMotDePasse(c.mdp), c.motif) << '"' << c.mdp << '"';

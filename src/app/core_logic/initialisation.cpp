@@ -75,6 +75,10 @@ std::string motifRefusMotDePasse(std::string_view mdp) {
       return "il contient un blanc, alors que la connexion ne lit qu'un mot";
     }
   }
+  // The login keeps the bytes before a NUL only: a word holding one could never match.
+  if (mdp.find('\0') != std::string_view::npos) {
+    return "il contient un octet nul, que la connexion ne lit pas";
+  }
   return {};
 }
 

@@ -16,7 +16,8 @@ inline constexpr int kDecalageMax = 25;
 
 // Returns why the manager's login could never accept `mdp`, as a French phrase without a final
 // stop ("il est vide"...), or an empty text when it could: a password is one word of 1 to
-// kLongueurMaxMotDePasse bytes without any whitespace byte (the login reads a single word).
+// kLongueurMaxMotDePasse bytes without any whitespace byte (the login reads a single word) nor
+// any NUL byte (the login keeps only the bytes before one).
 std::string motifRefusMotDePasse(std::string_view mdp);
 
 // Returns a shift drawn uniformly from kDecalageMin to kDecalageMax.
