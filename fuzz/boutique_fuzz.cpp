@@ -97,8 +97,8 @@ bool articlesComplets(const std::string& contenu) {
   ColonneReels tPoids{};
   ColonneReels tVol{};
   ColonneReels tPrix{};
-  SuiteChargement suite;
-  const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, suite);
+  ResteDuFichier reste;
+  const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, reste);
   return nombre >= 0 && texteArticles(tRef, tPoids, tVol, tPrix, nombre) == contenu;
 }
 
@@ -106,8 +106,8 @@ bool clientsComplets(const std::string& contenu) {
   ColonneEntiers tNumClient{};
   ColonneReels tCagnotte{};
   ColonneEntiers tSus{};
-  SuiteChargement suite;
-  const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suite);
+  ResteDuFichier reste;
+  const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, reste);
   return nombre >= 0 && texteClients(tNumClient, tCagnotte, tSus, nombre) == contenu;
 }
 

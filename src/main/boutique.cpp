@@ -1,6 +1,14 @@
-// The interface choice and the dispatch to the session that the user chose.
+// The interface choice and the dispatch to the session that the user chose, under the lock of the
+// data folder.
 #include "main/boutique.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "app/core_logic/chemins_donnees.hpp"
 #include "app/core_logic/console.hpp"
 #include "app/interface/interface_client.hpp"
 #include "app/interface/interface_resp.hpp"
@@ -21,7 +29,39 @@ int choixInterface() {
   return choix;
 }
 
+namespace {
+
+// Takes the exclusive lock of the data folder for the run: a second session on the same shop
+// would work on tables that the first is about to write over. Returns the folder's descriptor,
+// which holds the lock until it is closed (the system releases it with the process, however it
+// ends); an empty one when the folder cannot be opened or its file system cannot lock, where the
+// run goes on unlocked. Returns false, having said why, when another run holds the lock.
+bool verrouillerDonnees(const SystemeFichiers& systeme, DescripteurGarde& verrou) {
+  const int dossier = systeme.ouvrir(kDossierDonnees, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dossier < 0) {
+    return true;
+  }
+  DescripteurGarde garde(dossier, systeme);
+  if (systeme.verrouiller(dossier, LOCK_EX | LOCK_NB) == 0) {
+    verrou = std::move(garde);
+    return true;
+  }
+  if (errno != EWOULDBLOCK) {
+    return true;
+  }
+  ecrireErreur(
+      "ERREUR : une autre session utilise déjà le dossier donnee ; réessayez lorsqu'elle sera "
+      "terminée.\n");
+  return false;
+}
+
+}  // namespace
+
 int boutique(const SystemeFichiers& systeme) {
+  DescripteurGarde verrou;
+  if (!verrouillerDonnees(systeme, verrou)) {
+    return 0;
+  }
   if (choixInterface() == 1) {
     // A single attempt: a refused login ends the run.
     if (affichageConnexion(systeme) == 0) {

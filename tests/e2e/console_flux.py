@@ -52,6 +52,14 @@ SUSPENDU = (
     "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n"
 )
 BYE = "Au revoir !\n"
+QUESTION_CLIENT = (
+    "ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.\n"
+    "Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : "
+)
+QUESTION_RESPONSABLE = (
+    "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/\n"
+    "\t Voulez-vous réessayer ?\n Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)\n"
+)
 
 ARTICLES = "\t 11\t  1.25\t 2.00\t 3.50\n"
 CLIENTS = "1 5 0\n2   3.5 1\n"  # a save would rewrite it
@@ -174,7 +182,7 @@ def refused_save(program):
         result = subprocess.run(
             [program],
             cwd=work,
-            input=b"2\n2\n0\n0\n0\n9\n",
+            input=b"2\n2\n0\n0\n0\n9\n0\n",
             capture_output=True,
             timeout=WAIT_SECONDS,
             preexec_fn=no_file_growth,
@@ -186,7 +194,7 @@ def refused_save(program):
     reason = os.strerror(27)  # EFBIG
     if result.stderr.decode() != f"fopen: {reason}\n":
         problems.append(f"refused save: stderr {result.stderr!r}")
-    if not result.stdout.decode().endswith(MENU_END + SUSPENDU + BYE):
+    if not result.stdout.decode().endswith(MENU_END + SUSPENDU + QUESTION_CLIENT + BYE):
         problems.append(f"refused save: stdout ends {result.stdout[-200:]!r}")
     if final != files:
         problems.append(f"refused save: donnee/ is {final!r}, expected {files!r}")
@@ -226,7 +234,7 @@ def read_only_file(program):
         result = subprocess.run(
             command,
             cwd=work,
-            input=b"2\n2\n0\n0\n0\n9\n",
+            input=b"2\n2\n0\n0\n0\n9\n0\n",
             capture_output=True,
             timeout=WAIT_SECONDS,
         )
@@ -283,7 +291,7 @@ def output_blocks(program):
 
 def unreadable_tables(program):
     """Tables that exist but may not be read: the session works on empty tables, and the
-    manager's quit replaces neither file."""
+    manager's quit replaces neither file, at the first try nor at the two tries again."""
     files = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": "erxwltxh 3"}
     work = make_folder(files)
     try:
@@ -293,7 +301,7 @@ def unreadable_tables(program):
         if command is None:
             print("SKIP unreadable tables: needs setpriv to run as another user")
             return []
-        result = subprocess.run(command, cwd=work, input=b"1\nboutique\n4\n12\n",
+        result = subprocess.run(command, cwd=work, input=b"1\nboutique\n4\n12\n0\n0\n1\n",
                                 capture_output=True, timeout=WAIT_SECONDS)
         for name in ("articles.txt", "client.txt"):
             os.chmod(os.path.join(work, "donnee", name), 0o600)
@@ -302,13 +310,13 @@ def unreadable_tables(program):
         shutil.rmtree(work)
     problems = []
     reason = os.strerror(13)  # EACCES
-    expected = (f"fopen: {reason}\nfopen: {reason}\n\n Problème ouverture ficher\n"
-                f"fopen: {reason}\n")
+    expected = f"fopen: {reason}\nfopen: {reason}\n" + (
+        f"\n Problème ouverture ficher\nfopen: {reason}\n" * 3)
     if result.stderr.decode() != expected:
         problems.append(f"unreadable tables: stderr {result.stderr!r}, expected {expected!r}")
     listing = "\t Liste des clients\n\t NumClient\t Cagnotte\t Etat\n\t Fin de la liste !\n"
     if listing not in result.stdout.decode() or not result.stdout.decode().endswith(
-            MENU_END + "Au revoir !\n"):
+            MENU_END + QUESTION_RESPONSABLE * 3 + "Au revoir !\n"):
         problems.append(f"unreadable tables: stdout ends {result.stdout[-200:]!r}")
     if final != files:
         problems.append(f"unreadable tables: donnee/ is {final!r}, expected {files!r}")

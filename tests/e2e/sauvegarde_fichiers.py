@@ -39,6 +39,17 @@ BYE = "Au revoir !\n"
 MANAGER = b"1\nboutique\n12\n"
 SAVED_ARTICLES = "Sauvegarde des articles effectuée.\n"
 SAVED_CLIENTS = "Sauvegarde des clients effectuée.\n"
+# After a failed save, the question of the quit, and the answer that leaves.
+QUESTION_CLIENT = (
+    "ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.\n"
+    "Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : "
+)
+QUESTION_MANAGER = (
+    "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/\n"
+    "\t Voulez-vous réessayer ?\n Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)\n"
+)
+LEAVE_CUSTOMER = b"0\n"
+LEAVE_MANAGER = b"1\n"
 
 
 def make_folder(files):
@@ -106,8 +117,8 @@ def not_regular(program):
         ("folder", "folder", "fopen: Is a directory\n"),
         ("link to a folder", "../ailleurs/dossier", "fopen: Is a directory\n"),
         (
-            "link that leads nowhere",
-            "../ailleurs/absent.txt",
+            "link into a missing folder",
+            "../manquant/client.txt",
             "fopen: No such file or directory\n" * 2,  # at the load, then at the save
         ),
         ("link to a device", "/dev/null", "fopen: Invalid argument\n"),
@@ -127,14 +138,14 @@ def not_regular(program):
                 os.symlink(made, client)
             folders = ("donnee", "ailleurs", os.path.join("ailleurs", "dossier"))
             before = [snapshot(os.path.join(work, folder)) for folder in folders]
-            result = run(program, work, MANAGER)
+            result = run(program, work, MANAGER + LEAVE_MANAGER)
             after = [snapshot(os.path.join(work, folder)) for folder in folders]
             inside = made == "folder" and os.listdir(client)
         finally:
             shutil.rmtree(work)
         if result.stderr.decode() != stderr:
             problems.append(f"{label}: stderr {result.stderr!r}, expected {stderr!r}")
-        if not result.stdout.decode().endswith(SAVED_ARTICLES + BYE):
+        if not result.stdout.decode().endswith(SAVED_ARTICLES + QUESTION_MANAGER + BYE):
             problems.append(f"{label}: stdout ends {result.stdout[-120:]!r}")
         if after != before:
             problems.append(f"{label}: the folders are {after!r}, expected {before!r}")
@@ -220,7 +231,7 @@ def durable(program):
     try:
         trace = os.path.join(work, "trace")
         result = subprocess.run(
-            prefix + ["-o", trace, "-e", "trace=%file,fsync,close", program],
+            prefix + ["-o", trace, "-e", "trace=%file,fsync,close,flock", program],
             cwd=work,
             input=CUSTOMER,
             capture_output=True,
@@ -234,11 +245,16 @@ def durable(program):
             lines = f.read().splitlines()
     finally:
         shutil.rmtree(work)
-    # Each call as (name, subject): a descriptor is named after the path it was opened with.
+    # Each call as (name, subject): a descriptor is named after the path it was opened with. The
+    # folder's descriptor that holds the session's lock is no part of a save.
     opened = {}
     events = []
     for line in lines:
         line = re.sub(r"^\d+ +", "", line)
+        found = re.match(r"flock\((\d+), LOCK_EX\|LOCK_NB\) += 0$", line)
+        if found:
+            opened.pop(found.group(1), None)
+            continue
         found = re.match(r'open(?:at)?\((?:AT_FDCWD, )?"([^"]*)".* = (\d+)$', line)
         if found:
             opened[found.group(2)] = found.group(1)
@@ -277,7 +293,7 @@ def size_limit(program):
     work = make_folder(files)
     try:
         # subprocess gives the child the default action for SIGXFSZ.
-        result = run(program, work, CUSTOMER, preexec_fn=no_file_growth)
+        result = run(program, work, CUSTOMER + LEAVE_CUSTOMER, preexec_fn=no_file_growth)
         donnee = snapshot(os.path.join(work, "donnee"))
     finally:
         shutil.rmtree(work)
@@ -286,7 +302,7 @@ def size_limit(program):
         problems.append(f"size limit: exit status {result.returncode}")
     if result.stderr.decode() != f"fopen: {os.strerror(27)}\n":  # EFBIG
         problems.append(f"size limit: stderr {result.stderr!r}")
-    if not result.stdout.decode().endswith(BYE):
+    if not result.stdout.decode().endswith(QUESTION_CLIENT + BYE):
         problems.append(f"size limit: stdout ends {result.stdout[-120:]!r}")
     if donnee != {name: ("file", text) for name, text in files.items()}:
         problems.append(f"size limit: donnee/ is {donnee!r}")

@@ -1,11 +1,16 @@
 // The interface choice, on a simulated keyboard.
 #include "main/boutique.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "support/outils.hpp"
+#include "support/systeme_simule.hpp"
 
 namespace {
 
@@ -34,6 +39,69 @@ TEST_F(ChoixAuClavier, ChoixInterfaceAsksAgainUntilItGetsOneOrTwo) {
   EXPECT_EQ(sortieCapturee(),
             std::string(kChoix) + repete(erreur, 5) + "Vous avez choisi l'interface client.\n");
   EXPECT_EQ(reste(), "x\n");
+}
+
+// One session at a time on a shop: a run whose data folder another run has locked says so on
+// standard error and ends, having read, written and saved nothing; a folder that cannot be
+// opened or locked for another reason leaves the run unlocked, as before.
+class UneSessionALaFois : public EssaiAuClavier {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dossier_.cree());
+  }
+
+ private:
+  DossierTemporaire dossier_{"verrou"};
+};
+
+TEST_F(UneSessionALaFois, ARunRefusesAShopThatAnotherRunHolds) {
+  const int autre = ::open("donnee", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(autre, 0);
+  ASSERT_EQ(::flock(autre, LOCK_EX | LOCK_NB), 0);
+  taper("2\n");
+  SystemeSimule systeme;
+  capturerSortie();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(boutique(systeme.systeme()), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ERREUR : une autre session utilise déjà le dossier donnee ; réessayez lorsqu'elle "
+            "sera terminée.\n");
+  EXPECT_EQ(sortieCapturee(), "");
+  EXPECT_EQ(reste(), "2\n");
+  EXPECT_TRUE(systeme.toutFerme());
+  ::close(autre);
+}
+
+TEST_F(UneSessionALaFois, AFolderThatCannotBeLockedLeavesTheRunUnlocked) {
+  const struct {
+    Appel appel;
+    int raison;
+  } cas[] = {{Appel::Ouvrir, ENOENT}, {Appel::Ouvrir, EACCES}, {Appel::Verrouiller, ENOLCK}};
+  for (const auto& c : cas) {
+    taper("3\n");  // a wrong choice: the run reaches the interface choice
+    SystemeSimule systeme;
+    systeme.echouer(c.appel, "donnee", c.raison);
+    capturerSortie();
+    try {
+      boutique(systeme.systeme());
+      ADD_FAILURE() << nomAppel(c.appel) << ": the run did not read the choice";
+    } catch (const SaisieEpuisee&) {
+    }
+    EXPECT_NE(sortieCapturee().find("Vous choisissez l'interface n°: "), std::string::npos)
+        << nomAppel(c.appel);
+    EXPECT_TRUE(systeme.toutFerme()) << nomAppel(c.appel);
+  }
+  // The lock of a run is gone with it: the next one takes it.
+  taper("3\n");
+  SystemeSimule systeme;
+  capturerSortie();
+  EXPECT_THROW(boutique(systeme.systeme()), SaisieEpuisee);
+  sortieCapturee();
+  EXPECT_EQ(systeme.appelsDe(Appel::Verrouiller).size(), 1U);
+  EXPECT_TRUE(systeme.toutFerme());
+  const int autre = ::open("donnee", O_RDONLY | O_DIRECTORY);
+  EXPECT_EQ(::flock(autre, LOCK_EX | LOCK_NB), 0);
+  ::close(autre);
 }
 
 }  // namespace

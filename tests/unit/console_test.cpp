@@ -163,6 +163,7 @@ TEST_F(EntreeSimulee, IgnorerFinDeLigneDropsUpToAndWithTheNewline) {
 class FinEntree : public EntreeSimulee {
  protected:
   void SetUp() override {
+    definirFinEntree(nullptr);  // the program's own: the child of each death test ends there
     char modele[] = "/tmp/boutique-sortie-XXXXXX";
     const int descripteur = ::mkstemp(modele);
     if (descripteur >= 0) {

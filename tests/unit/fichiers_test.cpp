@@ -143,26 +143,18 @@ TEST_F(Remplacement, TheFileIsOnDiskBeforeTheRenameAndTheFolderAfterIt) {
   }
 }
 
-TEST_F(Remplacement, AFolderThatCannotBePutOnDiskFailsTheSaveAfterTheRename) {
-  const struct {
-    int raison;
-    bool sauve;
-  } cas[] = {
-      {EIO, false}, {EINVAL, true},  // the file system cannot sync a folder at all
-  };
-  for (const auto& c : cas) {
+// Once the rename is made the file is replaced: a folder that cannot then be put on disk does
+// not make the save a failure.
+TEST_F(Remplacement, AFolderThatCannotBePutOnDiskAfterTheRenameStillSaves) {
+  for (const int raison : {EIO, EINVAL, ENOSPC}) {
     deposerFichier(kCible, kAncien);
     SystemeSimule systeme;
-    systeme.echouer(Appel::Synchroniser, "donnee", c.raison);
-    errno = 0;
-    EXPECT_EQ(remplacerFichier(kCible, kNouveau, systeme.systeme()), c.sauve) << c.raison;
-    if (!c.sauve) {
-      EXPECT_EQ(errno, c.raison);
-    }
-    // The rename was made: the content is new, though not known to be on disk.
+    systeme.echouer(Appel::Synchroniser, "donnee", raison);
+    EXPECT_TRUE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << raison;
+    EXPECT_EQ(systeme.appelsDe(Appel::Synchroniser).back().raison, raison);
     EXPECT_EQ(etat("donnee"), (std::map<std::string, std::string>{{"client.txt", kNouveau}}))
-        << c.raison;
-    EXPECT_TRUE(systeme.toutFerme()) << c.raison;
+        << raison;
+    EXPECT_TRUE(systeme.toutFerme()) << raison;
   }
 }
 
@@ -255,7 +247,7 @@ TEST_F(Remplacement, AsRootAFileKeepsItsOwnerGroupAndSetIdBits) {
   deposerFichier(kCible, kAncien);
   ASSERT_EQ(::chown(kCible.c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod(kCible.c_str(), 04750), 0);
-  ASSERT_TRUE(remplacerFichier(kCible, kNouveau));
+  ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systemeReel()));
   struct stat apres {};
   ASSERT_EQ(::stat(kCible.c_str(), &apres), 0);
   EXPECT_EQ(apres.st_uid, 65534U);
@@ -339,7 +331,6 @@ TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
       {"link to a folder", "../ailleurs/dossier", EISDIR},
       {"link to a pipe", "../ailleurs/tube", EINVAL},
       {"link to a device", "/dev/null", EINVAL},
-      {"link that leads nowhere", "../ailleurs/absent.txt", ENOENT},
       {"link to itself", "client.txt", ELOOP},
       {"link to a link to a folder", "../ailleurs/vers-dossier", EISDIR},
   };
@@ -366,6 +357,52 @@ TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
   }
 }
 
+// A link to a file not made yet (a shop's data kept on another disk, set up before the first
+// save) makes the file where the link leads; a link into a folder that is missing (that disk not
+// mounted) makes nothing.
+TEST_F(Remplacement, ALinkToAFileNotMadeYetMakesItWhereTheLinkLeads) {
+  const struct {
+    const char* nom;
+    std::vector<std::pair<std::string, std::string>> liens;  // link, text
+    std::string fichier;  // the file they lead to, or empty when it cannot be made
+  } cas[] = {
+      {"relative", {{kCible, "../stock/clients.txt"}}, "stock/clients.txt"},
+      {"absolute", {{kCible, fs::absolute("stock/clients.txt").string()}}, "stock/clients.txt"},
+      {"chain",
+       {{kCible, "../liens/etape"}, {"liens/etape", "../stock/clients.txt"}},
+       "stock/clients.txt"},
+      {"into a missing folder", {{kCible, "../absent/clients.txt"}}, ""},
+      {"into a missing folder, by a chain",
+       {{kCible, "../liens/etape"}, {"liens/etape", "../absent/clients.txt"}},
+       ""},
+  };
+  for (const auto& c : cas) {
+    for (const char* dossier : {"stock", "liens", "donnee"}) {
+      fs::remove_all(dossier);
+      fs::create_directories(dossier);
+    }
+    for (const auto& [lien, texte] : c.liens) {
+      fs::create_symlink(texte, lien);
+    }
+    const auto donneeAvant = etat("donnee");
+    const auto liensAvant = etat("liens");
+    SystemeSimule systeme;
+    errno = 0;
+    EXPECT_EQ(remplacerFichier(kCible, kNouveau, systeme.systeme()), !c.fichier.empty()) << c.nom;
+    EXPECT_EQ(etat("donnee"), donneeAvant) << c.nom;
+    EXPECT_EQ(etat("liens"), liensAvant) << c.nom;
+    if (c.fichier.empty()) {
+      EXPECT_EQ(errno, ENOENT) << c.nom;
+      EXPECT_TRUE(etat("stock").empty()) << c.nom;
+      EXPECT_FALSE(fs::exists("absent")) << c.nom;
+    } else {
+      EXPECT_EQ(etat("stock"), (std::map<std::string, std::string>{{"clients.txt", kNouveau}}))
+          << c.nom;
+    }
+    EXPECT_TRUE(systeme.toutFerme()) << c.nom;
+  }
+}
+
 TEST_F(Remplacement, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
   const std::string temporaire = cheminTemporaire(kCible);
   deposerFichier("dehors.txt", "dehors\n");
@@ -385,7 +422,7 @@ TEST_F(Remplacement, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
     } else {
       fs::create_symlink(c.lien, temporaire);
     }
-    ASSERT_TRUE(remplacerFichier(kCible, kNouveau)) << c.nom;
+    ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systemeReel())) << c.nom;
     EXPECT_EQ(etat("donnee"), (std::map<std::string, std::string>{{"client.txt", kNouveau}}))
         << c.nom;
     EXPECT_EQ(contenuFichier("dehors.txt"), "dehors\n") << c.nom;
@@ -408,7 +445,7 @@ TEST_F(Remplacement, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
   fs::create_directory(temporaire);
   deposerFichier(temporaire + "/dedans", "x");
   errno = 0;
-  EXPECT_FALSE(remplacerFichier(kCible, kNouveau));
+  EXPECT_FALSE(remplacerFichier(kCible, kNouveau, systemeReel()));
   EXPECT_EQ(errno, EISDIR);
   EXPECT_EQ(contenuFichier(kCible), kNouveau);
   EXPECT_EQ(contenuFichier(temporaire + "/dedans"), "x");
@@ -428,7 +465,7 @@ TEST_F(Remplacement, SavesKilledBeforeTheRenameLeaveOneStrayFileThatTheNextSaveT
                   {"client.txt", kAncien}, {"client.txt.tmp", "partiel " + std::to_string(essai)}}))
         << essai;
   }
-  ASSERT_TRUE(remplacerFichier(kCible, kNouveau));
+  ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systemeReel()));
   EXPECT_EQ(etat("donnee"), (std::map<std::string, std::string>{{"client.txt", kNouveau}}));
 }
 

@@ -13,14 +13,6 @@
 
 namespace {
 
-// The console ends the program when the typed input runs out. A screen that reads more than its
-// test typed hands control back here instead, and the test fails.
-struct SaisieEpuisee {};
-
-[[noreturn]] void saisieEpuisee() {
-  throw SaisieEpuisee{};
-}
-
 const char* const kArticles = "\t 101\t  1.20\t 1.50\t 2.50\n";
 const char* const kClients = "1 12.50 0\n";
 
@@ -39,13 +31,11 @@ class SessionResponsable : public EssaiAuClavier {
   template <typename Ecran>
   void executer(const std::string& texte, Ecran ecran) {
     taper(texte);
-    const GestionnaireFinEntree ancien = definirFinEntree(saisieEpuisee);
     try {
       ecran();
     } catch (const SaisieEpuisee&) {
       ADD_FAILURE() << "the screen read past the end of the typed input";
     }
-    definirFinEntree(ancien);
   }
 
  private:
@@ -71,12 +61,16 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
     std::string erreur;
   };
   const std::string menuFin = "Vous choisissez: ";
+  const std::string question =
+      "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/\n"
+      "\t Voulez-vous réessayer ?\n"
+      " Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)\n";
   const Cas cas[] = {
       {"", "Sauvegarde des articles effectuée.\nSauvegarde des clients effectuée.\nAu revoir !\n",
        ""},
-      {"donnee/articles.txt", "Sauvegarde des clients effectuée.\nAu revoir !\n",
+      {"donnee/articles.txt", "Sauvegarde des clients effectuée.\n" + question + "Au revoir !\n",
        "\n Problème ouverture ficher\n"},
-      {"donnee/client.txt", "Sauvegarde des articles effectuée.\nAu revoir !\n",
+      {"donnee/client.txt", "Sauvegarde des articles effectuée.\n" + question + "Au revoir !\n",
        "fopen: Permission denied\n"},
   };
   for (const Cas& c : cas) {
@@ -85,7 +79,8 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
     echouerPour(systeme, c.echec);
     capturerSortie();
     testing::internal::CaptureStderr();
-    executer("5\n102\n1\n1\n1\n8\n2\n12\n", [&] { global_resp(systeme.systeme()); });
+    // After a failed save, 1 leaves without trying again.
+    executer("5\n102\n1\n1\n1\n8\n2\n12\n1\n", [&] { global_resp(systeme.systeme()); });
     const std::string sortie = sortieCapturee();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur) << c.echec;
     EXPECT_EQ(fin(sortie, menuFin.size() + c.fin.size()), menuFin + c.fin) << c.echec;

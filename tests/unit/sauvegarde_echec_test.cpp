@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/responsable.hpp"
+#include "app/interface/interface_client.hpp"
 #include "app/interface/interface_resp.hpp"
 #include "support/outils.hpp"
 #include "support/systeme_simule.hpp"
@@ -106,7 +108,7 @@ TEST_F(SauvegardeEchouee, ArticleFileStaysAsItWasAtEveryStep) {
     echouerA(systeme, "donnee/articles.txt", etape, EIO);
     testing::internal::CaptureStderr();
     const bool sauve =
-        sauvegardArticles(tRef, tPoids, tVol, tPrix, 2, SuiteChargement{}, systeme.systeme());
+        sauvegardArticles(tRef, tPoids, tVol, tPrix, 2, ResteDuFichier{}, systeme.systeme());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n Problème ouverture ficher\n")
         << nom(etape);
     EXPECT_FALSE(sauve) << nom(etape);
@@ -122,7 +124,7 @@ TEST_F(SauvegardeEchouee, ClientFileStaysAsItWasAndTheReasonIsTheFailingStepOne)
     echouerA(systeme, "donnee/client.txt", etape, raison);
     testing::internal::CaptureStderr();
     const bool sauve =
-        sauvegarde_clients(tNumClient, tCagnotte, tSus, 2, SuiteChargement{}, systeme.systeme());
+        sauvegarde_clients(tNumClient, tCagnotte, tSus, 2, ResteDuFichier{}, systeme.systeme());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("fopen: ") + std::strerror(raison) + "\n")
         << nom(etape);
@@ -145,23 +147,30 @@ TEST_F(SauvegardeEchouee, PasswordFileStaysAsItWasAtEveryStep) {
   }
 }
 
+const std::string kArticlesSauves = "Sauvegarde des articles effectuée.\n";
+const std::string kClientsSauves = "Sauvegarde des clients effectuée.\n";
+const std::string kQuestionResponsable =
+    "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/\n"
+    "\t Voulez-vous réessayer ?\n"
+    " Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)\n";
+const std::string kQuestionClient =
+    "ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.\n"
+    "Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : ";
+
 TEST_F(SauvegardeEchouee, ManagerQuitAnnouncesNoSaveThatFailed) {
-  const std::string articles = "Sauvegarde des articles effectuée.\n";
-  const std::string clients = "Sauvegarde des clients effectuée.\n";
   for (const char* cible : {"donnee/articles.txt", "donnee/client.txt"}) {
     for (const Etape etape : kEtapes) {
       SystemeSimule systeme;
       echouerA(systeme, cible, etape, EIO);
-      taper("12\n");
+      taper("12\n1\n");  // the quit, then leave without trying again
       capturerSortie();
       testing::internal::CaptureStderr();
       global_resp(systeme.systeme());
-      std::fflush(stdout);
       const std::string sortie = sortieCapturee();
       const std::string erreur = testing::internal::GetCapturedStderr();
       const bool articlesEchoue = std::string(cible) == "donnee/articles.txt";
-      const std::string attendu =
-          (articlesEchoue ? "" : articles) + (articlesEchoue ? clients : "") + "Au revoir !\n";
+      const std::string attendu = (articlesEchoue ? kClientsSauves : kArticlesSauves) +
+                                  kQuestionResponsable + "Au revoir !\n";
       ASSERT_GE(sortie.size(), attendu.size()) << cible << ", " << nom(etape);
       EXPECT_EQ(sortie.substr(sortie.size() - attendu.size()), attendu)
           << cible << ", " << nom(etape);
@@ -170,6 +179,115 @@ TEST_F(SauvegardeEchouee, ManagerQuitAnnouncesNoSaveThatFailed) {
           << cible << ", " << nom(etape);
       EXPECT_EQ(donnees(), kDepart) << cible << ", " << nom(etape);
     }
+  }
+}
+
+// A save that fails at the quit, then succeeds once the fault is gone: the answers the question
+// refuses, then the try again, which saves only the tables not saved yet, articles first.
+TEST_F(SauvegardeEchouee, AQuitThatFailedSavesWhenTriedAgain) {
+  struct Cas {
+    const char* nom;
+    std::vector<const char*> enPanne;  // the files whose first rename fails
+    std::string tape;                  // after the quit's choice
+    std::string fin;                   // the end of standard output
+    int renommagesArticles;            // renames of each file asked of the seam
+    int renommagesClients;
+  };
+  const std::string refus = "/!/ Entrez une valeur valide /!/";
+  const Cas cas[] = {
+      {"articles",
+       {"donnee/articles.txt"},
+       "0\n",
+       kClientsSauves + kQuestionResponsable + kArticlesSauves + "Au revoir !\n",
+       2,
+       1},
+      {"clients",
+       {"donnee/client.txt"},
+       "2\nx\n-1 0\n0\n",
+       kArticlesSauves + kQuestionResponsable + refus + refus + refus + kClientsSauves +
+           "Au revoir !\n",
+       1,
+       2},
+      {"both",
+       {"donnee/articles.txt", "donnee/client.txt"},
+       "0\n",
+       kQuestionResponsable + kArticlesSauves + kClientsSauves + "Au revoir !\n",
+       2,
+       2},
+  };
+  for (const Cas& c : cas) {
+    remettre();
+    SystemeSimule systeme;
+    for (const char* fichier : c.enPanne) {
+      systeme.echouer(Appel::Renommer, fichier, ENOSPC);
+    }
+    taper("12\n" + c.tape);
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    global_resp(systeme.systeme());
+    const std::string sortie = sortieCapturee();
+    testing::internal::GetCapturedStderr();
+    ASSERT_GE(sortie.size(), c.fin.size()) << c.nom;
+    EXPECT_EQ(sortie.substr(sortie.size() - c.fin.size()), c.fin) << c.nom;
+    int articles = 0;
+    int clients = 0;
+    for (const AppelVu& vu : systeme.appelsDe(Appel::Renommer)) {
+      articles += vu.autreChemin == "donnee/articles.txt" ? 1 : 0;
+      clients += vu.autreChemin == "donnee/client.txt" ? 1 : 0;
+    }
+    EXPECT_EQ(articles, c.renommagesArticles) << c.nom;
+    EXPECT_EQ(clients, c.renommagesClients) << c.nom;
+    EXPECT_EQ(contenuFichier("donnee/articles.txt"),
+              "\t 101\t  1.20\t 1.50\t 2.50\n"
+              "\t 102\t  0.50\t 0.80\t 1.00\n")
+        << c.nom;
+    EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n") << c.nom;
+  }
+}
+
+// The customer's quit: the checkout is not run again, the client table is saved again on 1.
+TEST_F(SauvegardeEchouee, ACustomerQuitThatFailedSavesWhenTriedAgain) {
+  const std::string erreurOuiNon = "ERREUR : Veuillez entrer 1 pour Oui ou 0 pour Non : ";
+  const std::string paiement =
+      "Prix total à payer: 0.00 euros\n"
+      "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n";
+  const struct {
+    const char* nom;
+    int pannes;
+    std::string tape;
+    std::string fin;
+    const char* clients;
+  } cas[] = {
+      {"tried again", 2, "1\n2\n1\n", kQuestionClient + kQuestionClient + erreurOuiNon,
+       "1 12.50 0\n2 0.00 1\n"},
+      {"left", 1, "x\n0\n", kQuestionClient + erreurOuiNon, nullptr},
+  };
+  for (const auto& c : cas) {
+    remettre();
+    deposerFichier("donnee/client.txt", "1 12.5 0\n2 0 1\n");
+    SystemeSimule systeme;
+    systeme.echouer(Appel::Renommer, "donnee/client.txt", ENOSPC);
+    if (c.pannes > 1) {
+      systeme.echouer(Appel::Renommer, "donnee/client.txt", ENOSPC, 2);
+    }
+    // Client 2, suspended, takes no budget, a vehicle of 0 and 0, and quits at once.
+    taper("2\n0\n0\n0\n9\n" + c.tape);
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    global_client(systeme.systeme());
+    const std::string sortie = sortieCapturee();
+    const std::string erreur = testing::internal::GetCapturedStderr();
+    const std::string fin = paiement + c.fin + "Au revoir !\n";
+    ASSERT_GE(sortie.size(), fin.size()) << c.nom;
+    EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << c.nom;
+    EXPECT_EQ(erreur, repete(std::string("fopen: ") + std::strerror(ENOSPC) + "\n", c.pannes))
+        << c.nom;
+    EXPECT_EQ(contenuFichier("donnee/client.txt"),
+              c.clients != nullptr ? c.clients : "1 12.5 0\n2 0 1\n")
+        << c.nom;
+    EXPECT_EQ(systeme.appelsDe(Appel::Renommer).size(),
+              static_cast<std::size_t>(c.pannes + 1) - (c.clients == nullptr ? 1 : 0))
+        << c.nom;
   }
 }
 

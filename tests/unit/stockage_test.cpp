@@ -1,4 +1,5 @@
 // The tables' files: loaders, savers, the file replacement behind the savers, and the lookups.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,14 +45,14 @@ class FichiersTables : public ::testing::Test {
   int chargerClients(const SystemeFichiers& systeme = systemeReel()) {
     ::testing::internal::CaptureStderr();
     const int nombre =
-        charger_clients(tNumClient, tCagnotte, tSus, kCapacite, suiteClients, systeme);
+        charger_clients(tNumClient, tCagnotte, tSus, kCapacite, resteClients, systeme);
     erreur = ::testing::internal::GetCapturedStderr();
     return nombre;
   }
 
   int chargerArticles() {
     ::testing::internal::CaptureStderr();
-    const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, suiteArticles);
+    const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, resteArticles);
     erreur = ::testing::internal::GetCapturedStderr();
     return nombre;
   }
@@ -57,7 +60,7 @@ class FichiersTables : public ::testing::Test {
   bool sauverClients(int tLogClient, const SystemeFichiers& systeme = systemeReel()) {
     ::testing::internal::CaptureStderr();
     const bool sauve =
-        sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, suiteClients, systeme);
+        sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, resteClients, systeme);
     erreur = ::testing::internal::GetCapturedStderr();
     return sauve;
   }
@@ -65,7 +68,7 @@ class FichiersTables : public ::testing::Test {
   bool sauverArticles(int tLogique, const SystemeFichiers& systeme = systemeReel()) {
     ::testing::internal::CaptureStderr();
     const bool sauve =
-        sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogique, suiteArticles, systeme);
+        sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogique, resteArticles, systeme);
     erreur = ::testing::internal::GetCapturedStderr();
     return sauve;
   }
@@ -77,8 +80,8 @@ class FichiersTables : public ::testing::Test {
   ColonneReels tPoids{};
   ColonneReels tVol{};
   ColonneReels tPrix{};
-  SuiteChargement suiteClients;  // what the last load left of each file, for the next save
-  SuiteChargement suiteArticles;
+  ResteDuFichier resteClients;  // what the last load left of each file, for the next save
+  ResteDuFichier resteArticles;
   std::string erreur;
 
  private:
@@ -430,7 +433,7 @@ TEST_F(FichiersTables, TheSaveKeepsWhatTheLoadLeftOfTheFile) {
     deposerFichier("donnee/client.txt", c.fichier);
     int tLogClient = chargerClients();
     EXPECT_EQ(tLogClient, c.charges) << c.nom;
-    EXPECT_EQ(suiteClients.debutReste, c.debutReste) << c.nom;
+    EXPECT_EQ(resteClients.debut, c.debutReste) << c.nom;
     EXPECT_EQ(erreur, "") << c.nom;
     tNumClient[tLogClient] = 9;
     tCagnotte[tLogClient] = 0;
@@ -439,6 +442,73 @@ TEST_F(FichiersTables, TheSaveKeepsWhatTheLoadLeftOfTheFile) {
     ASSERT_TRUE(sauverClients(tLogClient)) << c.nom;
     EXPECT_EQ(contenuFichier("donnee/client.txt"), c.sauve) << c.nom;
   }
+}
+
+// The rest is copied from the file the load read, through the descriptor it kept: a file that
+// another program replaced meanwhile (by a rename, as editors save) lends none of its bytes at the
+// old offset, and a file changed in place since the load is not replaced at all.
+TEST_F(FichiersTables, TheRestIsTheRestOfTheFileAsItStoodAtTheLoad) {
+  const std::string depart = "1 5 0\nx\n2 3 1\n";
+  const std::string ailleurs = "1 5 0\n2 3 1\n0 0\n3 9.00 0\n";
+  const struct {
+    const char* nom;
+    void (*changer)(const std::string& ailleurs);
+    bool sauve;
+  } cas[] = {
+      {"untouched", [](const std::string&) {}, true},
+      {"replaced by a rename",
+       [](const std::string& texte) {
+         deposerFichier("donnee/nouveau", texte);
+         fs::rename("donnee/nouveau", "donnee/client.txt");
+       },
+       true},
+      {"removed", [](const std::string&) { fs::remove("donnee/client.txt"); }, true},
+      {"grown in place",
+       [](const std::string&) { std::ofstream("donnee/client.txt", std::ios::app) << "4 1 0\n"; },
+       false},
+      {"rewritten in place, same size, later time",
+       [](const std::string&) {
+         std::ofstream("donnee/client.txt", std::ios::in | std::ios::out) << "1 6 0\n";
+         const timespec plusTard[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
+         ::utimensat(AT_FDCWD, "donnee/client.txt", plusTard, 0);
+       },
+       false},
+  };
+  for (const auto& c : cas) {
+    deposerFichier("donnee/client.txt", depart);
+    ASSERT_EQ(chargerClients(), 1) << c.nom;
+    c.changer(ailleurs);
+    const std::string avant = contenuFichier("donnee/client.txt");
+    EXPECT_EQ(sauverClients(1), c.sauve) << c.nom;
+    if (c.sauve) {
+      EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 5.00 0\nx\n2 3 1\n") << c.nom;
+    } else {
+      EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(ESTALE) + "\n") << c.nom;
+      EXPECT_EQ(contenuFichier("donnee/client.txt"), avant) << c.nom;
+    }
+    EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"}) << c.nom;
+  }
+}
+
+// A load closes its file, unless it left a rest: that one file stays open for the save.
+TEST_F(FichiersTables, OnlyTheFileOfARestStaysOpenAfterTheLoad) {
+  const struct {
+    const char* fichier;
+    bool reste;
+  } cas[] = {{"1 5 0\n2 3 1\n", false}, {"", false}, {"1 5 0\nx\n", true}};
+  for (const auto& c : cas) {
+    deposerFichier("donnee/client.txt", c.fichier);
+    SystemeSimule systeme;
+    chargerClients(systeme.systeme());
+    EXPECT_EQ(systeme.appelsDe(Appel::Ouvrir).size(), 1U) << c.fichier;
+    EXPECT_EQ(systeme.toutFerme(), !c.reste) << c.fichier;
+    EXPECT_EQ(resteClients.fichier.descripteur() >= 0, c.reste) << c.fichier;
+    resteClients = ResteDuFichier{};
+    EXPECT_TRUE(systeme.toutFerme()) << c.fichier;
+  }
+  deposerFichier("donnee/articles.txt", "4 1 1 1\n");
+  chargerArticles();
+  EXPECT_EQ(resteArticles.fichier.descripteur(), -1);
 }
 
 // Wide spacing and large amounts: the file spans several read blocks, and every record of it,
@@ -455,7 +525,7 @@ TEST_F(FichiersTables, AFileOfManyReadBlocksIsLoadedToItsLastRecord) {
   EXPECT_EQ(tNumClient[99], 100);
   EXPECT_EQ(tCagnotte[99], 123456789012.5F);
   EXPECT_EQ(tSus[99], 0);
-  EXPECT_EQ(suiteClients.debutReste, -1);
+  EXPECT_EQ(resteClients.debut, -1);
 }
 
 TEST_F(FichiersTables, TheRecordPastTheCapacityAndAllAfterItAreKept) {
@@ -491,7 +561,7 @@ TEST_F(FichiersTables, ReadsThroughTheSeamKeepTheFileWhenTheyFail) {
     SystemeSimule systeme;
     systeme.echouer(Appel::Lire, "donnee/client.txt", EIO);
     EXPECT_EQ(chargerClients(systeme.systeme()), 0);
-    EXPECT_EQ(suiteClients.raisonIllisible, EIO);
+    EXPECT_EQ(resteClients.raisonIllisible, EIO);
     EXPECT_FALSE(sauverClients(0, systeme.systeme()));
     EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EIO) + "\n");
   }
@@ -502,6 +572,7 @@ TEST_F(FichiersTables, ReadsThroughTheSeamKeepTheFileWhenTheyFail) {
     systeme.echouer(Appel::Positionner, "donnee/client.txt", EIO);
     EXPECT_FALSE(sauverClients(1, systeme.systeme()));
     EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EIO) + "\n");
+    resteClients = ResteDuFichier{};  // closed through this seam, before it goes
   }
   EXPECT_EQ(contenuFichier("donnee/client.txt"), depart);
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
@@ -509,10 +580,10 @@ TEST_F(FichiersTables, ReadsThroughTheSeamKeepTheFileWhenTheyFail) {
 
 TEST_F(FichiersTables, AFileThatCouldNotBeReadIsNeverReplaced) {
   deposerFichier("donnee/client.txt", "1 5 0\n");
-  suiteClients.raisonIllisible = EACCES;
+  resteClients.raisonIllisible = EACCES;
   EXPECT_FALSE(sauverClients(0));
   EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EACCES) + "\n");
-  suiteArticles.raisonIllisible = EIO;
+  resteArticles.raisonIllisible = EIO;
   EXPECT_FALSE(sauverArticles(0));
   EXPECT_EQ(erreur, "\n Problème ouverture ficher\n");
   EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 5 0\n");

@@ -11,6 +11,7 @@
 
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/lecteur_champs.hpp"
+#include "app/core_logic/stockage.hpp"
 #include "app/core_logic/texte_nombres.hpp"
 
 namespace {
@@ -43,22 +44,22 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
   return premierIndex(numClient, tNumClient, tLogClient);
 }
 
-int rapporterChargement(int nombre, const SuiteChargement& suite) {
+int rapporterChargement(int nombre, const ResteDuFichier& reste) {
   if (nombre < 0) {
     signalerErreurSysteme("fopen");
-  } else if (suite.auDelaCapacite) {
+  } else if (reste.auDelaCapacite) {
     ecrireErreur("Tableau plein");
   }
   return nombre;
 }
 
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, SuiteChargement& suite, const SystemeFichiers& systeme) {
+                    int tPhysique, ResteDuFichier& reste, const SystemeFichiers& systeme) {
   int numero = 0;
   float cagnotte = 0;
   int statut = 0;
   const int nombre = chargerTable(
-      kFichierClients, tPhysique, suite, systeme,
+      kFichierClients, tPhysique, reste, systeme,
       [&](LecteurChamps& champs) {
         return champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut);
       },
@@ -67,13 +68,13 @@ int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::
         tCagnotte[index] = cagnotte;
         tSus[index] = statut;
       });
-  return rapporterChargement(nombre, suite);
+  return rapporterChargement(nombre, reste);
 }
 
 void chargerTableClients(TableClients& clients, const SystemeFichiers& systeme) {
   clients.tLogClient =
       std::max(0, charger_clients(clients.tNumClient, clients.tCagnotte, clients.tSus, kCapacite,
-                                  clients.suite, systeme));
+                                  clients.reste, systeme));
 }
 
 std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
@@ -86,14 +87,10 @@ std::string texteClients(std::span<const int> tNumClient, std::span<const float>
 }
 
 bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        std::span<const int> tSus, int tLogClient, const SuiteChargement& suite,
+                        std::span<const int> tSus, int tLogClient, const ResteDuFichier& reste,
                         const SystemeFichiers& systeme) {
-  viderSortie();  // what was shown must not wait on a save that may be killed
-  if (suite.raisonIllisible != 0) {
-    errno = suite.raisonIllisible;  // the file is there, but its records are not known
-  } else if (remplacerFichier(kFichierClients,
-                              texteClients(tNumClient, tCagnotte, tSus, tLogClient), systeme,
-                              suite.debutReste)) {
+  if (sauvegarderFichier(kFichierClients, texteClients(tNumClient, tCagnotte, tSus, tLogClient),
+                         reste, systeme)) {
     return true;
   }
   signalerErreurSysteme("fopen");

@@ -24,13 +24,13 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
 // Writes what the load of a table has to say, as both loaders do: the system's report for
 // "fopen" when nombre is -1 (errno still set by the open), "Tableau plein" when a record lay
 // past the capacity. Returns nombre.
-int rapporterChargement(int nombre, const SuiteChargement& suite);
+int rapporterChargement(int nombre, const ResteDuFichier& reste);
 
 // Loads "donnee/client.txt" (records "%d %f %d") in file order, at most tPhysique of them;
-// `suite` receives what the save must keep of the file. Returns the number loaded, or -1 with
+// `reste` receives what the save must keep of the file. Returns the number loaded, or -1 with
 // the system's report when the file cannot be opened.
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, SuiteChargement& suite,
+                    int tPhysique, ResteDuFichier& reste,
                     const SystemeFichiers& systeme = systemeReel());
 
 // Loads the client file into `clients` with charger_clients; a failed load gives an empty table.
@@ -42,10 +42,10 @@ std::string texteClients(std::span<const int> tNumClient, std::span<const float>
                          std::span<const int> tSus, int tLogClient);
 
 // Replaces "donnee/client.txt" by the tLogClient clients, one "%d %.2f %d" line each, followed
-// by what `suite` says the load left of the file. Returns false, with the system's report on
+// by what `reste` keeps of the file. Returns false, with the system's report on
 // standard error, when the file was not replaced; a file the load could not read never is.
 bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        std::span<const int> tSus, int tLogClient, const SuiteChargement& suite,
+                        std::span<const int> tSus, int tLogClient, const ResteDuFichier& reste,
                         const SystemeFichiers& systeme = systemeReel());
 
 // Adds the kitty's share of a line value to the kitty: computed in double precision, stored in

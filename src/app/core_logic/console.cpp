@@ -8,11 +8,13 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/core_logic/flux_descripteur.hpp"
 #include "app/core_logic/saisie_masquee.hpp"
+#include "app/core_logic/signaux_ignores.hpp"
 
 namespace {
 
@@ -172,6 +174,11 @@ void viderSortie() {
   const std::size_t taille = console.tailleSortie;
   console.tailleSortie = 0;
   ecrireTout(STDOUT_FILENO, console.sortie.data(), taille);
+}
+
+void viderSortieAvantSauvegarde() {
+  const SignauxIgnores sansSignal{SIGPIPE, SIGXFSZ};
+  viderSortie();
 }
 
 void ecrireErreur(std::string_view texte) {

@@ -4,7 +4,8 @@
 //
 // Standard output is the console's own buffer, written with write(2) in large blocks. It is
 // flushed exactly before a read that would wait for input, before every write to standard
-// error, before a data file is saved (viderSortie), and when the program ends (terminerConsole).
+// error, before a data file is saved (viderSortieAvantSauvegarde), and when the program ends
+// (terminerConsole).
 #pragma once
 
 #include <cstddef>
@@ -76,6 +77,11 @@ void afficher(const Morceaux&... morceaux) {
 
 // Writes what standard output holds.
 void viderSortie();
+
+// Writes what standard output holds before a save: a broken output (a reader gone, a size limit
+// reached) neither ends the program nor stops the save. What cannot be written is dropped, and
+// the next write after the save meets the signal's default action as it would have.
+void viderSortieAvantSauvegarde();
 
 // Writes the text to standard error as it stands, after flushing standard output so that the
 // two streams keep the order in which their texts were produced.

@@ -2,6 +2,7 @@
 #include "app/core_logic/fichiers.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <utility>
+
+#include "app/core_logic/signaux_ignores.hpp"
 
 namespace {
 
@@ -26,14 +29,14 @@ std::string dossierDe(const std::string& chemin) {
 }
 
 // Follows `chemin` from link to link until what it names is not a link, and leaves in `etat`
-// what that is; `chemin` then names it. `existe` is false when `chemin` itself names nothing (a
-// new file); a link that leads nowhere fails with ENOENT. False with errno set on failure.
+// what that is; `chemin` then names it. `existe` is false when what it names does not exist (a
+// new file, or the file a link leads to, not made yet). False with errno set on failure.
 bool suivreLiens(const SystemeFichiers& systeme, std::string& chemin, struct stat& etat,
                  bool& existe) {
   for (int liens = 0;; ++liens) {
     if (systeme.etatLien(chemin.c_str(), etat) != 0) {
       existe = false;
-      return liens == 0 && errno == ENOENT;
+      return errno == ENOENT;  // a folder that is missing too fails at its opening
     }
     if (!S_ISLNK(etat.st_mode)) {
       existe = true;
@@ -95,39 +98,31 @@ bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_vie
   return true;
 }
 
-// Appends the bytes of `source` from offset `debut` to its end, a block at a time.
-bool copierReste(const SystemeFichiers& systeme, int descripteur, const std::string& source,
-                 off_t debut) {
-  const int lecture = systeme.ouvrir(source.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (lecture < 0) {
+// Appends the bytes of `reste` to the file `descripteur`, a block at a time.
+bool copierReste(const SystemeFichiers& systeme, int descripteur, ResteACopier reste) {
+  if (systeme.positionner(reste.descripteur, reste.debut, SEEK_SET) != reste.debut) {
     return false;
   }
-  bool reussi = systeme.positionner(lecture, debut, SEEK_SET) == debut;
   char bloc[8192];
-  while (reussi) {
-    const ssize_t lus = systeme.lire(lecture, bloc, sizeof bloc);
+  for (;;) {
+    const ssize_t lus = systeme.lire(reste.descripteur, bloc, sizeof bloc);
     if (lus < 0 && errno == EINTR) {
       continue;
     }
     if (lus <= 0) {
-      reussi = lus == 0;
-      break;
+      return lus == 0;
     }
-    reussi =
-        toutEcrire(systeme, descripteur, std::string_view(bloc, static_cast<std::size_t>(lus)));
+    if (!toutEcrire(systeme, descripteur, std::string_view(bloc, static_cast<std::size_t>(lus)))) {
+      return false;
+    }
   }
-  const int raison = errno;
-  systeme.fermer(lecture);
-  errno = raison;
-  return reussi;
 }
 
-// Writes `contenu` into a new file `temporaire`, then the bytes of `cible` from debutReste on
-// when it is not -1, and puts it on disk; `ancien` is what the file replaces, or null for a new
-// file. False with errno set on failure, `temporaire` then removed.
+// Writes `contenu` into a new file `temporaire`, then `reste`, and puts it on disk; `ancien` is
+// what the file replaces, or null for a new file. False with errno set on failure, `temporaire`
+// then removed.
 bool ecrireTemporaire(const SystemeFichiers& systeme, const std::string& temporaire,
-                      const struct stat* ancien, std::string_view contenu, const std::string& cible,
-                      off_t debutReste) {
+                      const struct stat* ancien, std::string_view contenu, ResteACopier reste) {
   // What a killed save left under this name is removed, never opened: it may since have become
   // a link or another user's file, and a save writes only into a file it has just created.
   if (systeme.supprimer(temporaire.c_str()) != 0 && errno != ENOENT) {
@@ -141,7 +136,7 @@ bool ecrireTemporaire(const SystemeFichiers& systeme, const std::string& tempora
   }
   bool reussi = (ancien == nullptr || garderAttributs(systeme, descripteur, *ancien)) &&
                 toutEcrire(systeme, descripteur, contenu) &&
-                (debutReste < 0 || copierReste(systeme, descripteur, cible, debutReste)) &&
+                (reste.descripteur < 0 || copierReste(systeme, descripteur, reste)) &&
                 systeme.synchroniser(descripteur) == 0;
   int raison = errno;
   // Closed after a failure too, so that no descriptor outlives the attempt.
@@ -157,7 +152,7 @@ bool ecrireTemporaire(const SystemeFichiers& systeme, const std::string& tempora
 }
 
 // Renames the written `temporaire` over `cible` and puts `dossier`, the folder holding both, on
-// disk. False with errno set on failure; `temporaire` is removed when the rename failed.
+// disk. False with errno set when the rename failed; `temporaire` is then removed.
 bool installer(const SystemeFichiers& systeme, int dossier, const std::string& temporaire,
                const std::string& cible) {
   if (systeme.renommer(temporaire.c_str(), cible.c_str()) != 0) {
@@ -166,35 +161,11 @@ bool installer(const SystemeFichiers& systeme, int dossier, const std::string& t
     errno = raison;
     return false;
   }
-  // Until the folder is on disk a crash may bring the old file back; a file system that cannot
-  // put a folder on disk says EINVAL, and there the rename is as durable as it can be made.
-  return systeme.synchroniser(dossier) == 0 || errno == EINVAL;
+  // Until the folder is on disk a crash may bring the old file back, but the file is replaced:
+  // a failure here is no failure of the save, as SQLite treats a folder's sync.
+  systeme.synchroniser(dossier);
+  return true;
 }
-
-// For its lifetime a write past the file-size limit fails with EFBIG instead of ending the
-// program; afterwards the signal has back the disposition it had.
-class SansSignalDeTaille {
- public:
-  SansSignalDeTaille() {
-    struct sigaction ignorer {};
-    ignorer.sa_handler = SIG_IGN;
-    sigemptyset(&ignorer.sa_mask);
-    actif_ = ::sigaction(SIGXFSZ, &ignorer, &ancienne_) == 0;
-  }
-  ~SansSignalDeTaille() {
-    if (actif_) {
-      const int raison = errno;
-      ::sigaction(SIGXFSZ, &ancienne_, nullptr);
-      errno = raison;
-    }
-  }
-  SansSignalDeTaille(const SansSignalDeTaille&) = delete;
-  SansSignalDeTaille& operator=(const SansSignalDeTaille&) = delete;
-
- private:
-  struct sigaction ancienne_ {};
-  bool actif_ = false;
-};
 
 }  // namespace
 
@@ -208,6 +179,8 @@ const SystemeFichiers& systemeReel() {
       .ecrire = ::write,
       .lire = ::read,
       .positionner = ::lseek,
+      .etatDescripteur = [](int descripteur,
+                            struct stat& etat) { return ::fstat(descripteur, &etat); },
       .synchroniser = ::fsync,
       .fermer = ::close,
       .changerMode = ::fchmod,
@@ -216,6 +189,7 @@ const SystemeFichiers& systemeReel() {
       .supprimer = ::unlink,
       .creerDossier = ::mkdir,
       .supprimerDossier = ::rmdir,
+      .verrouiller = ::flock,
   };
   return systeme;
 }
@@ -225,8 +199,8 @@ std::string cheminTemporaire(const std::string& fichier) {
 }
 
 bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme, off_t debutReste) {
-  const SansSignalDeTaille sansSignal;
+                      const SystemeFichiers& systeme, ResteACopier reste) {
+  const SignauxIgnores sansSignal{SIGXFSZ};
   std::string cible = chemin;
   struct stat etat {};
   bool existe = false;
@@ -248,9 +222,9 @@ bool remplacerFichier(const std::string& chemin, std::string_view contenu,
     return false;
   }
   const std::string temporaire = cheminTemporaire(cible);
-  const bool reussi = ecrireTemporaire(systeme, temporaire, existe ? &etat : nullptr, contenu,
-                                       cible, existe ? debutReste : -1) &&
-                      installer(systeme, dossier, temporaire, cible);
+  const bool reussi =
+      ecrireTemporaire(systeme, temporaire, existe ? &etat : nullptr, contenu, reste) &&
+      installer(systeme, dossier, temporaire, cible);
   const int raison = errno;
   systeme.fermer(dossier);
   errno = raison;

@@ -1,5 +1,5 @@
-// Replacing a data file so that it is always either its old self or its complete new content,
-// never a part of it.
+// The file-system seam, and the replacement of a data file so that it is always either its old
+// self or its complete new content, never a part of it.
 #pragma once
 
 #include <sys/stat.h>
@@ -28,6 +28,8 @@ struct SystemeFichiers {
   std::function<ssize_t(int descripteur, char* octets, std::size_t taille)> lire;
   // lseek(2).
   std::function<off_t(int descripteur, off_t position, int depuis)> positionner;
+  // fstat(2): what the open file is now.
+  std::function<int(int descripteur, struct stat& etat)> etatDescripteur;
   // fsync(2): puts the file, or the folder, on disk.
   std::function<int(int descripteur)> synchroniser;
   // close(2).
@@ -44,6 +46,8 @@ struct SystemeFichiers {
   std::function<int(const char* chemin, mode_t mode)> creerDossier;
   // rmdir(2).
   std::function<int(const char* chemin)> supprimerDossier;
+  // flock(2).
+  std::function<int(int descripteur, int operation)> verrouiller;
 };
 
 // The real file system.
@@ -53,16 +57,66 @@ const SystemeFichiers& systemeReel();
 // it: `fichier` followed by ".tmp". Every save of that file uses the same one.
 std::string cheminTemporaire(const std::string& fichier);
 
-// Replaces the file `chemin` by `contenu` followed, when debutReste is not -1, by the file's own
-// bytes from offset debutReste to its end (copied in blocks), so that it is always either its
-// old self or its complete new content. A link is followed to the regular file it leads to, which
-// is replaced in its own folder; the link stays. A file that exists keeps its permissions, and its
-// owner and group as far as the user may set them. The content is on disk before the rename, and
-// the rename once the folder has been put on disk. Refused with errno set: a file the user may not
-// write, and anything that is not a regular file nor a link to one (EISDIR for a folder, ENOENT
-// for a link that leads nowhere, EINVAL for a device, a pipe or a socket). A write past the
-// file-size limit fails with EFBIG instead of ending the program.
-// On failure returns false with errno set to the reason of the failing step; when that step came
-// before the rename, the target is as it was and no temporary file remains.
+// A descriptor opened through the seam, and closed through it when this ends. Move-only.
+class DescripteurGarde {
+ public:
+  DescripteurGarde() = default;
+  DescripteurGarde(int descripteur, const SystemeFichiers& systeme)
+      : descripteur_(descripteur), systeme_(&systeme) {}
+  ~DescripteurGarde() {
+    fermer();
+  }
+  DescripteurGarde(DescripteurGarde&& autre) noexcept
+      : descripteur_(autre.descripteur_), systeme_(autre.systeme_) {
+    autre.descripteur_ = -1;
+  }
+  DescripteurGarde& operator=(DescripteurGarde&& autre) noexcept {
+    if (this != &autre) {
+      fermer();
+      descripteur_ = autre.descripteur_;
+      systeme_ = autre.systeme_;
+      autre.descripteur_ = -1;
+    }
+    return *this;
+  }
+  DescripteurGarde(const DescripteurGarde&) = delete;
+  DescripteurGarde& operator=(const DescripteurGarde&) = delete;
+
+  // The descriptor, or -1 when none is held.
+  int descripteur() const {
+    return descripteur_;
+  }
+
+ private:
+  void fermer() {
+    if (descripteur_ >= 0) {
+      systeme_->fermer(descripteur_);
+      descripteur_ = -1;
+    }
+  }
+
+  int descripteur_ = -1;
+  const SystemeFichiers* systeme_ = nullptr;
+};
+
+// The bytes a save copies after the new content: those of the open `descripteur` from offset
+// `debut` to its end; none when descripteur is -1.
+struct ResteACopier {
+  int descripteur = -1;
+  off_t debut = 0;
+};
+
+// Replaces the file `chemin` by `contenu` followed by `reste` (copied in blocks), so that it is
+// always either its old self or its complete new content. A link is followed to the regular file
+// it leads to, which is replaced in its own folder; the link stays. A link to a file that does
+// not exist yet, in a folder that does, creates that file there. A file that exists keeps its
+// permissions, and its owner and group as far as the user may set them. The content is on disk
+// before the rename, and the folder is put on disk after it, as far as it can be: once the
+// rename is made the file is replaced, and so saved. Refused with errno set: a file the user may
+// not write, and anything that is not a regular file nor a link to one (EISDIR for a folder,
+// EINVAL for a device, a pipe or a socket, ENOENT for a link into a folder that does not exist).
+// A write past the file-size limit fails with EFBIG instead of ending the program.
+// On failure returns false with errno set to the reason of the failing step; the target is as it
+// was and no temporary file remains.
 bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme = systemeReel(), off_t debutReste = -1);
+                      const SystemeFichiers& systeme, ResteACopier reste = {});

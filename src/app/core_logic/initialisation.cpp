@@ -122,9 +122,9 @@ int creerBoutique(const std::string& mdp, int decalage, std::string& cheminEnCau
   // The savers replace the claimed files, keeping their modes; they write what the program
   // itself reads back as an empty table and as this password.
   std::string chiffre = mdp;
-  if (!sauvegardArticles({}, {}, {}, {}, 0, SuiteChargement{}, systeme)) {
+  if (!sauvegardArticles({}, {}, {}, {}, 0, ResteDuFichier{}, systeme)) {
     cheminEnCause = kFichierArticles;
-  } else if (!sauvegarde_clients({}, {}, {}, 0, SuiteChargement{}, systeme)) {
+  } else if (!sauvegarde_clients({}, {}, {}, 0, ResteDuFichier{}, systeme)) {
     cheminEnCause = kFichierClients;
   } else if (enregistrerMotDePasse(chiffre, decalage, systeme) != 0) {
     cheminEnCause = kFichierMotDePasse;

@@ -2,6 +2,7 @@
 #include "app/core_logic/lecteur_champs.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "app/core_logic/texte_nombres.hpp"
 
@@ -35,6 +36,18 @@ bool LecteurChamps::prochainNonBlanc(off_t& debut) {
   }
   debut = flux_.position();
   return true;
+}
+
+void LecteurChamps::confierA(ResteDuFichier& reste) {
+  struct stat etat {};
+  if (systeme_.etatDescripteur(descripteur_, etat) != 0) {
+    reste.raisonIllisible = errno;
+    return;
+  }
+  reste.taille = etat.st_size;
+  reste.modification = etat.st_mtim;
+  reste.fichier = DescripteurGarde(descripteur_, systeme_);
+  descripteur_ = -1;
 }
 
 void LecteurChamps::sauterMarqueOrdreOctets() {

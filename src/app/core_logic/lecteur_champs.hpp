@@ -47,6 +47,10 @@ class LecteurChamps {
   // At the start of the file, takes a UTF-8 byte-order mark when the file starts with one.
   void sauterMarqueOrdreOctets();
 
+  // Hands the open file over to `reste`, with its size and modification time now: the reader no
+  // longer closes it. When they cannot be known, the file is taken as unreadable instead.
+  void confierA(ResteDuFichier& reste);
+
  private:
   static constexpr std::size_t kTailleBloc = 8192;
 
@@ -59,34 +63,34 @@ class LecteurChamps {
 // Loads a table file through `systeme`, in file order: `lire` reads one record's fields from the
 // reader (false when they cannot all be read), `ranger` stores the record just read at an index.
 // Stops at the end, at the first record that cannot be read, or at a complete record past
-// tPhysique; `suite` says where and why. Returns the number of records stored, or -1 with errno set
-// when the file cannot be opened.
+// tPhysique; `reste` says what the save must keep, and holds the file open when a rest is left.
+// Returns the number of records stored, or -1 with errno set when the file cannot be opened.
 template <typename Lire, typename Ranger>
-int chargerTable(const char* chemin, int tPhysique, SuiteChargement& suite,
+int chargerTable(const char* chemin, int tPhysique, ResteDuFichier& reste,
                  const SystemeFichiers& systeme, Lire lire, Ranger ranger) {
-  suite = SuiteChargement{};
+  reste = ResteDuFichier{};
   LecteurChamps champs(chemin, systeme);
   if (!champs.ouvert()) {
-    suite.raisonIllisible = errno == ENOENT ? 0 : errno;
+    reste.raisonIllisible = errno == ENOENT ? 0 : errno;
     return -1;
   }
   champs.sauterMarqueOrdreOctets();
   int nombre = 0;
   off_t debut = 0;
   while (champs.prochainNonBlanc(debut)) {
-    if (!lire(champs)) {
-      suite.debutReste = debut;
-      break;
-    }
-    if (nombre == tPhysique) {
-      suite.debutReste = debut;
-      suite.auDelaCapacite = true;
+    const bool enregistrementLu = lire(champs);
+    if (!enregistrementLu || nombre == tPhysique) {
+      reste.debut = debut;
+      reste.auDelaCapacite = enregistrementLu;
       break;
     }
     ranger(nombre);
     ++nombre;
   }
   // What a failed read hid is not known: the file must not be replaced by what was loaded.
-  suite.raisonIllisible = champs.erreurLecture();
+  reste.raisonIllisible = champs.erreurLecture();
+  if (reste.debut >= 0) {
+    champs.confierA(reste);
+  }
   return nombre;
 }

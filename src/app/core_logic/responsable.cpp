@@ -8,6 +8,7 @@
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/lecteur_champs.hpp"
+#include "app/core_logic/stockage.hpp"
 #include "app/core_logic/texte_nombres.hpp"
 #include "app/interface/interface_resp.hpp"
 
@@ -23,14 +24,14 @@ char decalerLettre(char c, char premiere, int decalage) {
 }  // namespace
 
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                       std::span<float> tPrix, int tPhysique, SuiteChargement& suite,
+                       std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
                        const SystemeFichiers& systeme) {
   int reference = 0;
   float poids = 0;
   float volume = 0;
   float prix = 0;
   const int nombre = chargerTable(
-      kFichierArticles, tPhysique, suite, systeme,
+      kFichierArticles, tPhysique, reste, systeme,
       [&](LecteurChamps& champs) {
         return champs.entier(reference) && champs.reel(poids) && champs.reel(volume) &&
                champs.reel(prix);
@@ -41,13 +42,13 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
         tVol[index] = volume;
         tPrix[index] = prix;
       });
-  return rapporterChargement(nombre, suite);
+  return rapporterChargement(nombre, reste);
 }
 
 void chargerCatalogue(Catalogue& catalogue, const SystemeFichiers& systeme) {
   catalogue.tLogArticle =
       std::max(0, chargementArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol,
-                                     catalogue.tPrix, kCapacite, catalogue.suite, systeme));
+                                     catalogue.tPrix, kCapacite, catalogue.reste, systeme));
 }
 
 std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoids,
@@ -62,12 +63,9 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
 
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       const SuiteChargement& suite, const SystemeFichiers& systeme) {
-  viderSortie();  // what was shown must not wait on a save that may be killed
-  // A file the load could not read is there, but its records are not known: it stays.
-  if (suite.raisonIllisible != 0 ||
-      !remplacerFichier(kFichierArticles, texteArticles(tRef, tPoids, tVol, tPrix, tLogique),
-                        systeme, suite.debutReste)) {
+                       const ResteDuFichier& reste, const SystemeFichiers& systeme) {
+  if (!sauvegarderFichier(kFichierArticles, texteArticles(tRef, tPoids, tVol, tPrix, tLogique),
+                          reste, systeme)) {
     ecrireErreur("\n Problème ouverture ficher\n");
     return false;
   }
@@ -226,9 +224,8 @@ int enregistrerMotDePasse(std::string& mdp, int decalage, const SystemeFichiers&
   std::string chiffre = mdp;
   chiffrementCesar(chiffre, decalage);
   composer(chiffre, " ", decalage);
-  viderSortie();  // what was shown must not wait on a save that may be killed
   // Replaced whole: a half-written password file would lock the manager out.
-  if (!remplacerFichier(kFichierMotDePasse, chiffre, systeme)) {
+  if (!sauvegarderFichier(kFichierMotDePasse, chiffre, ResteDuFichier{}, systeme)) {
     ecrireErreur("Erreur lors de l'ouverture du fichier.\n");
     return -1;
   }

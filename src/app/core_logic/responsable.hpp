@@ -12,10 +12,10 @@
 #include "app/core_logic/tables.hpp"
 
 // Loads "donnee/articles.txt" (records "%d %f %f %f") in file order, at most tPhysique of them;
-// `suite` receives what the save must keep of the file. Returns the number loaded, or -1 with
+// `reste` receives what the save must keep of the file. Returns the number loaded, or -1 with
 // the system's report when the file cannot be opened.
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                       std::span<float> tPrix, int tPhysique, SuiteChargement& suite,
+                       std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
                        const SystemeFichiers& systeme = systemeReel());
 
 // Loads the catalogue file into `catalogue` with chargementArticles; a failed load gives an
@@ -28,12 +28,11 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
                           std::span<const float> tVol, std::span<const float> tPrix, int tLogique);
 
 // Replaces "donnee/articles.txt" by the tLogique articles, one "\t %d\t  %.2f\t %.2f\t %.2f"
-// line each, followed by what `suite` says the load left of the file. Returns false, with the
+// line each, followed by what `reste` keeps of the file. Returns false, with the
 // error text on standard error, when it was not replaced; a file the load could not read never is.
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       const SuiteChargement& suite,
-                       const SystemeFichiers& systeme = systemeReel());
+                       const ResteDuFichier& reste, const SystemeFichiers& systeme = systemeReel());
 
 // The catalogue's and the client table's changes, applied to what was typed; they read and
 // print nothing.

@@ -114,6 +114,19 @@ void couvrirParCagnotte(float montantTotal, float budget, const std::string& ave
   deduireEtAfficherReste(numClient, montantDeduction, tNumClient, tCagnotte, tLogClient, client);
 }
 
+// Saves the client table at the quit; while the save fails, offers to try again.
+void sauvegarderEnQuittant(const TableClients& clients, const SystemeFichiers& systeme) {
+  while (!sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
+                             clients.tLogClient, clients.reste, systeme)) {
+    afficherLigne("ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.");
+    afficherTexte("Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : ");
+    if (lireOuiNon() == 0) {
+      break;
+    }
+  }
+  afficherLigne("Au revoir !");
+}
+
 }  // namespace
 
 void configurer_session_client(std::span<const int> tNumClient, int tLogClient, double& budget,
@@ -442,9 +455,7 @@ void global_client(const SystemeFichiers& systeme) {
                             catalogue.tLogArticle, catalogue.tPrix, panier.tQuantite,
                             clients.tCagnotte, limites.numClient, clients.tNumClient,
                             clients.tLogClient, budget, clients.tSus);
-        sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient,
-                           clients.suite, systeme);
-        afficherLigne("Au revoir !");
+        sauvegarderEnQuittant(clients, systeme);
         return;
       default:  // 0: the menu comes again
         break;

@@ -45,6 +45,55 @@ int lireChoix() {
   return choix;
 }
 
+// The manager's answer to a question of the password change and of a failed quit: 0 (yes) or 1
+// (no). After each wrong entry the refusal prompt comes before the rest of the line is dropped;
+// an accepted entry leaves the rest of its line pending.
+int lireConfirmation() {
+  int choix = 0;
+  while (!lireEntier(choix) || (choix != 0 && choix != 1)) {
+    afficherTexte("/!/ Entrez une valeur valide /!/");
+    ignorerFinDeLigne();
+  }
+  return choix;
+}
+
+// Asks, after a save of the quit failed, whether to try again; true on yes.
+bool veutReessayerSauvegarde() {
+  afficherLigne(
+      "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/");
+  afficherLigne(
+      "\t Voulez-vous réessayer ?\n"
+      " Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)");
+  return lireConfirmation() == 0;
+}
+
+// The quit: saves both tables and says which saves were made. While one has failed, offers to
+// try again, and then saves again only the tables not saved yet; a failed save has written its
+// own error text.
+void sauvegarderEnQuittant(const Catalogue& catalogue, const TableClients& clients,
+                           const SystemeFichiers& systeme) {
+  bool articlesSauves = false;
+  bool clientsSauves = false;
+  do {
+    const bool articlesACetEssai =
+        !articlesSauves &&
+        sauvegardArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
+                          catalogue.tLogArticle, catalogue.reste, systeme);
+    const bool clientsACetEssai =
+        !clientsSauves && sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
+                                             clients.tLogClient, clients.reste, systeme);
+    if (articlesACetEssai) {
+      afficherLigne("Sauvegarde des articles effectuée.");
+    }
+    if (clientsACetEssai) {
+      afficherLigne("Sauvegarde des clients effectuée.");
+    }
+    articlesSauves = articlesSauves || articlesACetEssai;
+    clientsSauves = clientsSauves || clientsACetEssai;
+  } while (!(articlesSauves && clientsSauves) && veutReessayerSauvegarde());
+  afficherLigne("Au revoir !");
+}
+
 void afficherBandeau(std::string_view bordure, std::string_view message) {
   afficherLigne(bordure);
   afficherLigne(message);
@@ -260,12 +309,7 @@ void affichModifMDP(const SystemeFichiers& systeme) {
   afficherLigne(
       "\t Êtes-vous sur de vouloir changer le mot de passe ?\n"
       " Si oui, entrez 0 et sinon entrez 1");
-  int choix = 0;
-  while (!lireEntier(choix) || (choix != 0 && choix != 1)) {
-    afficherTexte("/!/ Entrez une valeur valide /!/");
-    ignorerFinDeLigne();
-  }
-  if (choix == 1) {
+  if (lireConfirmation() == 1) {
     afficherLigne("\t Vous quittez le menu de modification du mot de passe.");
     return;
   }
@@ -354,23 +398,9 @@ void global_resp(const SystemeFichiers& systeme) {
       case 11:
         affichModifMDP(systeme);
         break;
-      default: {  // 12: the menu reads nothing else
-        // A failed save has written its own error text: it is not announced as done.
-        const bool articlesSauves =
-            sauvegardArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
-                              catalogue.tLogArticle, catalogue.suite, systeme);
-        const bool clientsSauves =
-            sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
-                               clients.tLogClient, clients.suite, systeme);
-        if (articlesSauves) {
-          afficherLigne("Sauvegarde des articles effectuée.");
-        }
-        if (clientsSauves) {
-          afficherLigne("Sauvegarde des clients effectuée.");
-        }
-        afficherLigne("Au revoir !");
+      default:  // 12: the menu reads nothing else
+        sauvegarderEnQuittant(catalogue, clients, systeme);
         return;
-      }
     }
   }
 }

@@ -37,9 +37,19 @@ std::string FluxTexte::reste() {
   return reste;
 }
 
-EntreeTapee::EntreeTapee() : ancien_(definirEntree(&flux_)) {}
+namespace {
+
+[[noreturn]] void saisieEpuisee() {
+  throw SaisieEpuisee{};
+}
+
+}  // namespace
+
+EntreeTapee::EntreeTapee()
+    : ancien_(definirEntree(&flux_)), ancienneFin_(definirFinEntree(saisieEpuisee)) {}
 
 EntreeTapee::~EntreeTapee() {
+  definirFinEntree(ancienneFin_);
   definirEntree(ancien_);
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "app/core_logic/console.hpp"
 #include "app/core_logic/texte_nombres.hpp"
 
 // For its lifetime, the working directory is a new folder under the system's temporary folder,
@@ -49,8 +50,14 @@ class FluxTexte final : public FluxOctets {
   std::string texte_;
 };
 
-// For its lifetime, the console's reads take what was typed here (nothing at first); at its end
-// they have back the stream they had before.
+// What the end of input does in a test: the console would end the test program with status 0,
+// which a test runner takes for a pass. A read past what a test typed throws this instead, and
+// the test fails with it unless it catches it to check the end of input.
+struct SaisieEpuisee {};
+
+// For its lifetime, the console's reads take what was typed here (nothing at first), and a read
+// past its end throws SaisieEpuisee; at its end they have back the stream and the end-of-input
+// handler they had before.
 class EntreeTapee {
  public:
   EntreeTapee();
@@ -76,6 +83,7 @@ class EntreeTapee {
  private:
   FluxTexte flux_;
   FluxOctets* ancien_;
+  GestionnaireFinEntree ancienneFin_;
 };
 
 // The base of the fixtures whose tests type what the reads take: each suite derives its own.

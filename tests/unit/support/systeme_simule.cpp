@@ -21,6 +21,8 @@ const char* nomAppel(Appel appel) {
       return "read";
     case Appel::Positionner:
       return "lseek";
+    case Appel::EtatDescripteur:
+      return "fstat";
     case Appel::Synchroniser:
       return "fsync";
     case Appel::Fermer:
@@ -37,6 +39,8 @@ const char* nomAppel(Appel appel) {
       return "mkdir";
     case Appel::SupprimerDossier:
       return "rmdir";
+    case Appel::Verrouiller:
+      return "flock";
   }
   return "";
 }
@@ -97,6 +101,12 @@ SystemeSimule::SystemeSimule() {
       return off_t{-1};
     }
     return resultat(reel.positionner(descripteur, position, depuis));
+  };
+  systeme_.etatDescripteur = [this, &reel](int descripteur, struct stat& etat) {
+    if (enPanne(Appel::EtatDescripteur, cheminDe(descripteur))) {
+      return -1;
+    }
+    return resultat(reel.etatDescripteur(descripteur, etat));
   };
   systeme_.synchroniser = [this, &reel](int descripteur) {
     if (enPanne(Appel::Synchroniser, cheminDe(descripteur))) {
@@ -160,6 +170,12 @@ SystemeSimule::SystemeSimule() {
       return -1;
     }
     return resultat(reel.supprimerDossier(chemin));
+  };
+  systeme_.verrouiller = [this, &reel](int descripteur, int operation) {
+    if (enPanne(Appel::Verrouiller, cheminDe(descripteur), "", operation)) {
+      return -1;
+    }
+    return resultat(reel.verrouiller(descripteur, operation));
   };
 }
 

@@ -21,6 +21,7 @@ enum class Appel {
   Ecrire,
   Lire,
   Positionner,
+  EtatDescripteur,
   Synchroniser,
   Fermer,
   ChangerMode,
@@ -29,6 +30,7 @@ enum class Appel {
   Supprimer,
   CreerDossier,
   SupprimerDossier,
+  Verrouiller,
 };
 
 const char* nomAppel(Appel appel);

@@ -1,0 +1,18 @@
+// The one way a session's file reaches the disk: the tables at the quit, the password at its
+// change, the files of a new shop. The format of each file is its saver's; what a save flushes,
+// refuses and keeps is decided here.
+#pragma once
+
+#include <string_view>
+
+#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/tables.hpp"
+
+// Replaces the file `chemin` by `contenu` followed by what `reste` keeps of it, through
+// remplacerFichier. Standard output is flushed first, so that what was shown does not wait on a
+// save that may be killed, and a broken output does not stop the save. Refused, the file left as
+// it is: a file that the load could not read (errno: the load's reason), and a file whose rest
+// was changed in place since the load (ESTALE). Returns false with errno set when the file was
+// not replaced.
+bool sauvegarderFichier(const char* chemin, std::string_view contenu, const ResteDuFichier& reste,
+                        const SystemeFichiers& systeme);
