@@ -13,6 +13,14 @@
 - The folder is put on disk after the rename, the temporary file before it (strace).
 - As root, a saved file keeps its owner, group and permissions; as a user in the file's group,
   it keeps its group (setpriv, where the tests run as root).
+- A link to a file that does not exist yet makes that file where it leads.
+- A failing fsync of the folder after the rename is no failed save (strace).
+- A reader that goes away at the last prompt, or a size limit on the output crossed after it,
+  ends the program at its next write, after the save: the kitty is saved.
+- The rest of a table is copied as the file stood at the load, even when another program
+  replaced the file meanwhile; a file changed in place meanwhile is not replaced at all.
+- On a real full disk (a small tmpfs, as root), the quit's question waits while space is freed,
+  and the try again saves.
 """
 
 import argparse
@@ -20,8 +28,10 @@ import os
 import re
 import resource
 import shutil
+import signal
 import subprocess
 import sys
+import tempfile
 
 import outils_essai
 
@@ -372,13 +382,211 @@ def owners(program):
     return problems
 
 
+def link_to_missing_file(program):
+    """The catalogue is a link to a file of a folder that exists, not made yet: the quit makes it."""
+    work = make_folder({"client.txt": CLIENTS, "mdp.txt": MDP})
+    try:
+        os.mkdir(os.path.join(work, "stock"))
+        os.symlink("../stock/articles.txt", os.path.join(work, "donnee", "articles.txt"))
+        result = run(program, work, b"1\nboutique\n5\n7\n1\n1\n1\n12\n")
+        donnee = snapshot(os.path.join(work, "donnee"))
+        stock = snapshot(os.path.join(work, "stock"))
+    finally:
+        shutil.rmtree(work)
+    problems = []
+    if result.stderr.decode() != "fopen: No such file or directory\n":
+        problems.append(f"link to a missing file: stderr {result.stderr!r}")
+    if not result.stdout.decode().endswith(SAVED_ARTICLES + SAVED_CLIENTS + BYE):
+        problems.append(f"link to a missing file: stdout ends {result.stdout[-100:]!r}")
+    if donnee["articles.txt"] != ("link", "../stock/articles.txt"):
+        problems.append(f"link to a missing file: the link is now {donnee['articles.txt']!r}")
+    if stock != {"articles.txt": ("file", "\t 7\t  1.00\t 1.00\t 1.00\n")}:
+        problems.append(f"link to a missing file: stock/ holds {stock!r}")
+    return problems
+
+
+def folder_sync_fails(program):
+    """The save's second fsync, the folder's after the rename, fails: the save is made."""
+    traced = tracer()
+    if traced is None:
+        print("SKIP failing folder sync: strace not found")
+        return []
+    prefix, env = traced
+    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    try:
+        result = subprocess.run(
+            prefix + ["-o", "/dev/null", "-e", "inject=fsync:error=EIO:when=2", program],
+            cwd=work, input=CUSTOMER, capture_output=True, env=env, timeout=WAIT_SECONDS)
+        donnee = snapshot(os.path.join(work, "donnee"))
+    finally:
+        shutil.rmtree(work)
+    if result.returncode != 0 or result.stderr or not result.stdout.decode().endswith(
+            "suspendu.\n" + BYE):
+        return [f"failing folder sync: status {result.returncode}, stderr {result.stderr!r}, "
+                f"stdout ends {result.stdout[-80:]!r}"]
+    if donnee["client.txt"] != ("file", CLIENTS_SAVED):
+        return [f"failing folder sync: client.txt is {donnee['client.txt']!r}"]
+    return []
+
+
+# Client 1 buys two units of article 11 (a credit of 0.70), then pays 1.00 from the kitty: the
+# deduction's amount is the last thing read before the save.
+ACHAT = b"2\n1\n0\n5\n5\n3\n11\n2\n9\n1\n"
+MONTANT = "Entrez le montant à déduire de votre cagnotte : "
+ACHAT_SAUVE = "1 4.70 0\n2 3.50 1\n"
+
+
+def broken_output(program):
+    """The reader of standard output goes away at the last prompt; the program saves, then meets
+    SIGPIPE at its next write. The same with a file-size limit reached by the output there."""
+    problems = []
+    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    try:
+        dialogue = outils_essai.Dialogue(program, work, WAIT_SECONDS)
+        try:
+            dialogue.taper(ACHAT)
+            dialogue.attendre(MONTANT)
+            dialogue.processus.stdout.close()
+            dialogue.taper(b"1\n")
+            dialogue.processus.stdin.close()
+            dialogue.processus.wait(WAIT_SECONDS)
+        finally:
+            dialogue.arreter()
+        if dialogue.processus.returncode != -signal.SIGPIPE:
+            problems.append(f"reader gone: status {dialogue.processus.returncode}")
+        if snapshot(os.path.join(work, "donnee"))["client.txt"] != ("file", ACHAT_SAUVE):
+            problems.append(f"reader gone: donnee/ is {snapshot(os.path.join(work, 'donnee'))!r}")
+
+        # The same session into a file that may hold no more than the output up to the prompt.
+        with open(os.path.join(work, "donnee", "client.txt"), "w") as f:
+            f.write(CLIENTS)
+        complete = run(program, work, ACHAT + b"1\n").stdout
+        limit = complete.index(MONTANT.encode()) + len(MONTANT.encode())
+        with open(os.path.join(work, "donnee", "client.txt"), "w") as f:
+            f.write(CLIENTS)
+
+        def output_limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        with tempfile.TemporaryFile() as out:
+            result = subprocess.run([program], cwd=work, input=ACHAT + b"1\n", stdout=out,
+                                    stderr=subprocess.PIPE, preexec_fn=output_limit,
+                                    timeout=WAIT_SECONDS)
+            out.seek(0)
+            written = out.read()
+        if result.returncode != -signal.SIGXFSZ or written != complete[:limit]:
+            problems.append(f"output size limit: status {result.returncode}, "
+                            f"{len(written)} bytes written of {limit}")
+        if snapshot(os.path.join(work, "donnee"))["client.txt"] != ("file", ACHAT_SAUVE):
+            problems.append(f"output size limit: donnee/ is {snapshot(os.path.join(work, 'donnee'))!r}")
+    finally:
+        shutil.rmtree(work)
+    return problems
+
+
+def rest_changed_meanwhile(program):
+    """client.txt holds a line that does not load, so its save copies the rest; meanwhile another
+    program replaces the file by a rename, or changes it in place."""
+    start = "1 5 0\nx\n2 3 1\n"
+
+    def replace(path):
+        with open(path + ".autre", "w") as f:
+            f.write("9 9 9\n0 0\n")
+        os.rename(path + ".autre", path)
+
+    def append(path):
+        with open(path, "a") as f:
+            f.write("3 1 0\n")
+
+    cases = [
+        ("replaced by a rename", replace, b"12\n", "1 5.00 0\nx\n2 3 1\n", "",
+         SAVED_ARTICLES + SAVED_CLIENTS + BYE),
+        ("changed in place", append, b"12\n1\n", start + "3 1 0\n",
+         f"fopen: {os.strerror(116)}\n", SAVED_ARTICLES + QUESTION_MANAGER + BYE),  # ESTALE
+    ]
+    problems = []
+    for label, change, typed, saved, stderr, end in cases:
+        work = make_folder({"articles.txt": ARTICLES, "client.txt": start, "mdp.txt": MDP})
+        try:
+            dialogue = outils_essai.Dialogue(program, work, WAIT_SECONDS)
+            try:
+                dialogue.taper(b"1\nboutique\n")
+                dialogue.attendre("+\nVous choisissez: ")
+                change(os.path.join(work, "donnee", "client.txt"))
+                dialogue.taper(typed)
+                status, out, err = dialogue.finir()
+            finally:
+                dialogue.arreter()
+            found = snapshot(os.path.join(work, "donnee"))["client.txt"]
+        finally:
+            shutil.rmtree(work)
+        if found != ("file", saved):
+            problems.append(f"{label}: client.txt is {found!r}, expected {saved!r}")
+        if err.decode() != stderr or not out.decode().endswith(end) or status != 0:
+            problems.append(f"{label}: status {status}, stderr {err!r}, stdout ends {out[-100:]!r}")
+    return problems
+
+
+def full_disk(program):
+    """donnee/ on a tmpfs filled to the last byte: the quit fails and asks; space is freed while
+    it waits, and the try again saves both tables."""
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        print("SKIP full disk: needs root to mount a tmpfs")
+        return []
+    work = tempfile.mkdtemp(prefix="boutique-plein-")
+    donnee = os.path.join(work, "donnee")
+    os.mkdir(donnee)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", donnee],
+                             capture_output=True)
+    if mounted.returncode != 0:
+        shutil.rmtree(work)
+        print(f"SKIP full disk: mount refused ({mounted.stderr[-100:]!r})")
+        return []
+    problems = []
+    try:
+        for name, text in {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP}.items():
+            with open(os.path.join(donnee, name), "w") as f:
+                f.write(text)
+        filler = os.path.join(work, "donnee", "remplissage")
+        descriptor = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(descriptor, b"x" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        os.close(descriptor)
+        dialogue = outils_essai.Dialogue(program, work, WAIT_SECONDS)
+        try:
+            dialogue.taper(b"1\nboutique\n8\n7\n12\n")
+            dialogue.attendre(QUESTION_MANAGER)
+            os.remove(filler)
+            dialogue.taper(b"0\n")
+            status, out, err = dialogue.finir()
+        finally:
+            dialogue.arreter()
+        found = snapshot(donnee)
+        space = os.strerror(28)  # ENOSPC
+        if err.decode() != f"\n Problème ouverture ficher\nfopen: {space}\n":
+            problems.append(f"full disk: stderr {err!r}")
+        if status != 0 or not out.decode().endswith(
+                QUESTION_MANAGER + SAVED_ARTICLES + SAVED_CLIENTS + BYE):
+            problems.append(f"full disk: status {status}, stdout ends {out[-160:]!r}")
+        if found.get("client.txt") != ("file", CLIENTS_SAVED + "7 0.00 0\n"):
+            problems.append(f"full disk: donnee/ is {found!r}")
+    finally:
+        subprocess.run(["umount", donnee], capture_output=True)
+        shutil.rmtree(work)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
     program = os.path.abspath(parser.parse_args().program)
     problems = []
     for check in (
-        link_followed, not_regular, stale_temporary, killed_saves, durable, size_limit, owners
+        link_followed, not_regular, stale_temporary, killed_saves, durable, size_limit, owners,
+        link_to_missing_file, folder_sync_fails, broken_output, rest_changed_meanwhile, full_disk,
     ):
         problems += check(program)
     return outils_essai.conclure("sauvegarde_fichiers", problems)
