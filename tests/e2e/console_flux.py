@@ -11,7 +11,11 @@
   it was, leaves no temporary file, and reports "fopen: " with the system's reason.
 - Two runs that share one input file, `{ boutique; boutique; } < file`, each take their own
   session: the first gives back what it read ahead and did not use.
-- A non-blocking standard input with nothing to read yet is waited on, not taken for its end.
+- A non-blocking standard input with nothing to read yet is waited on, not taken for its end,
+  and without using the processor; a non-blocking standard output that is full is waited on
+  until every byte is written.
+- A read of standard input interrupted by a stop and a continue (a socket with a receive
+  timeout, whose reads Linux does not restart) is read again, not taken for the end.
 - Table files that exist but may not be read are never replaced by the manager's quit.
 - A client file made read-only is not replaced for a user who may not write it (run as the
   unprivileged user "nobody" where the tests run as root).
@@ -24,6 +28,8 @@ import resource
 import select
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import time
@@ -356,7 +362,8 @@ def shared_input(program):
 
 
 def non_blocking_input(program):
-    """Standard input set to O_NONBLOCK, its answers arriving after a pause."""
+    """Standard input set to O_NONBLOCK, its answers arriving after a pause, which the program
+    spends waiting, not spinning."""
     work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     typed = b"2\n2\n0\n0\n0\n9\n"
     try:
@@ -366,17 +373,90 @@ def non_blocking_input(program):
         process = subprocess.Popen([program], cwd=work, stdin=reading, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         os.close(reading)
-        time.sleep(0.3)
+        time.sleep(1.0)
         try:
             os.write(writing, typed)
         except BrokenPipeError:
             pass  # the program did not wait: what it printed says so
         os.close(writing)
-        out, _ = process.communicate(timeout=WAIT_SECONDS)
+        out = process.stdout.read()
+        process.stderr.read()
+        _, _, usage = os.wait4(process.pid, 0)
+        process.returncode = 0
+    finally:
+        shutil.rmtree(work)
+    problems = []
+    if out != expected:
+        problems.append(f"non-blocking input: {out[-200:]!r}, expected {expected[-200:]!r}")
+    if usage.ru_utime + usage.ru_stime > 0.3:
+        problems.append(f"non-blocking input: {usage.ru_utime + usage.ru_stime:.2f} s of processor "
+                        "for a second of waiting")
+    return problems
+
+
+def non_blocking_output(program):
+    """Standard output set to O_NONBLOCK, a pipe read only after a pause: the listings that fill
+    it are written whole once the reader comes."""
+    articles = "".join(f"\t {r}\t  1.00\t 2.00\t 3.00\n" for r in range(1, 101))
+    work = make_folder({"articles.txt": articles, "client.txt": CLIENTS})
+    typed = b"2\n2\n0\n0\n0\n" + b"2\n" * 80 + b"9\n"
+    try:
+        expected, _ = run_alone(program, work, typed)
+        reading, writing = os.pipe()
+        fcntl.fcntl(writing, fcntl.F_SETFL, fcntl.fcntl(writing, fcntl.F_GETFL) | os.O_NONBLOCK)
+        process = subprocess.Popen([program], cwd=work, stdin=subprocess.PIPE, stdout=writing,
+                                   stderr=subprocess.PIPE)
+        os.close(writing)
+        process.stdin.write(typed)
+        process.stdin.close()
+        time.sleep(0.5)
+        out = b""
+        while True:
+            chunk = os.read(reading, 65536)
+            if not chunk:
+                break
+            out += chunk
+        os.close(reading)
+        process.wait(WAIT_SECONDS)
+    finally:
+        shutil.rmtree(work)
+    if len(expected) < 200000 or out != expected:
+        return [f"non-blocking output: {len(out)} bytes, expected {len(expected)}"]
+    return []
+
+
+def interrupted_read(program):
+    """Standard input is a socket with a receive timeout; the program is stopped and continued
+    while it waits for its first answer, which comes later."""
+    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    typed = b"2\n2\n0\n0\n0\n9\n"
+    try:
+        expected, _ = run_alone(program, work, typed)
+        ours, theirs = socket.socketpair()
+        theirs.setsockopt(socket.SOL_SOCKET, socket.SO_RCVTIMEO, struct.pack("ll", 2, 0))
+        process = subprocess.Popen([program], cwd=work, stdin=theirs, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        theirs.close()
+        out = b""
+        while not out.endswith(CHOIX.encode()):
+            out += os.read(process.stdout.fileno(), 65536)
+        time.sleep(0.2)
+        process.send_signal(signal.SIGSTOP)
+        time.sleep(0.2)
+        process.send_signal(signal.SIGCONT)
+        time.sleep(0.3)
+        try:
+            ours.sendall(typed)
+            ours.shutdown(socket.SHUT_WR)
+        except BrokenPipeError:
+            pass  # the program took the interruption for the end: what it printed says so
+        out += process.stdout.read()
+        process.wait(WAIT_SECONDS)
+        ours.close()
     finally:
         shutil.rmtree(work)
     if out != expected:
-        return [f"non-blocking input: {out[-200:]!r}, expected {expected[-200:]!r}"]
+        return [f"interrupted read: {out[-200:]!r}, expected {expected[-200:]!r}"]
     return []
 
 
@@ -393,6 +473,8 @@ def main():
         + shared_input(program)
         + unreadable_tables(program)
         + non_blocking_input(program)
+        + non_blocking_output(program)
+        + interrupted_read(program)
     )
     return outils_essai.conclure("console_flux", problems)
 

@@ -158,6 +158,25 @@ TEST_F(Remplacement, AFolderThatCannotBePutOnDiskAfterTheRenameStillSaves) {
   }
 }
 
+// The temporary file is created with the final file's permissions, never wider ones narrowed
+// afterwards: a password file kept to its owner is never readable by others, even for a moment.
+TEST_F(Remplacement, TheTemporaryFileIsNeverMoreOpenThanTheFinalFile) {
+  for (const mode_t mode : {0600U, 0640U, 0604U, 0660U}) {
+    deposerFichier(kCible, kAncien);
+    ASSERT_EQ(::chmod(kCible.c_str(), mode), 0);
+    SystemeSimule systeme;
+    ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << mode;
+    for (const AppelVu& vu : systeme.appelsDe(Appel::Ouvrir)) {
+      if (vu.chemin == cheminTemporaire(kCible)) {
+        EXPECT_EQ(vu.autreArgument, mode) << std::oct << mode;
+      }
+    }
+    for (const AppelVu& vu : systeme.appelsDe(Appel::ChangerMode)) {
+      EXPECT_EQ(vu.argument, mode) << std::oct << mode;
+    }
+  }
+}
+
 TEST_F(Remplacement, AFileSystemThatCannotChangePermissionsStillSaves) {
   const struct {
     int raison;
