@@ -56,8 +56,7 @@ class UneSessionALaFois : public EssaiAuClavier {
 
 TEST_F(UneSessionALaFois, ARunRefusesAShopThatAnotherRunHolds) {
   const int autre = ::open("donnee", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(autre, 0);
-  ASSERT_EQ(::flock(autre, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(::flock(autre, LOCK_EX | LOCK_NB), 0);
   taper("2\n");
   SystemeSimule systeme;
   capturerSortie();

@@ -26,8 +26,8 @@ void remettre() {
 void terminerApresRemise(int signal) {
   const int raison = errno;
   remettre();
-  ::raise(signal);
   errno = raison;
+  ::raise(signal);
 }
 
 // Turns the echo off again for a read that still waits. In the background the program may not
@@ -55,7 +55,8 @@ void suspendreApresRemise(int /*signal*/) {
   sigemptyset(&arret);
   sigaddset(&arret, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &arret, nullptr);
-  ::raise(SIGTSTP);
+  ::raise(SIGTSTP);  // returns once the program is continued
+  // cppcheck-suppress unreachableCode
   ::sigprocmask(SIG_BLOCK, &arret, nullptr);
   ::sigaction(SIGTSTP, &celleCi, nullptr);
   remasquer();
