@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Builds the Debian package of the build tree and uses what it holds, without installing it.
+"""Builds the Debian package as a machine without the test tools would, and uses what it holds,
+without installing it.
 
-The package is made by cpack into a temporary folder, unpacked there with dpkg-deb -x, and its
-metadata read with dpkg-deb -I and -f. It must hold exactly the two programs, the manual pages,
-the demo data and the guide, as they are in the sources. Then the unpacked programs run: the
-set-up program makes a new shop, the manager logs in with the password typed at set-up, adds
-an article and a client and quits, and a customer session buys that article.
+The sources are configured afresh in a temporary folder with GoogleTest and Python out of
+CMake's reach, built, and packaged by cpack there; the package is unpacked with dpkg-deb -x and
+its metadata read with dpkg-deb -I and -f. It must hold exactly the two programs, the manual
+pages, the demo data, the guide, the licence, the changelog and the lintian overrides, as they
+are in the sources. Where lintian is installed, it must report no error and no warning. Without
+dpkg-shlibdeps (hidden in a mount namespace, as root), cpack must refuse to make a package. Then
+the unpacked programs run: the set-up program makes a new shop, the manager logs in with the
+password typed at set-up, adds an article and a client and quits, and a customer session buys
+that article.
 
-Usage: paquet_test.py --cpack PATH --config BUILD/CPackConfig.cmake --version X.Y.Z
-                      --source SOURCE_DIR
+Usage: paquet_test.py --cmake PATH --cpack PATH --version X.Y.Z-R --source SOURCE_DIR
 """
 
 import argparse
@@ -23,7 +27,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import outils_essai  # noqa: E402
 
-WAIT_SECONDS = 120
+WAIT_SECONDS = 300
 
 FICHIERS = {
     "usr/bin/boutique": 0o755,
@@ -34,6 +38,9 @@ FICHIERS = {
     "usr/share/boutique/demo/donnee/client.txt": 0o644,
     "usr/share/boutique/demo/donnee/mdp.txt": 0o644,
     "usr/share/doc/boutique/guide.md": 0o644,
+    "usr/share/doc/boutique/copyright": 0o644,
+    "usr/share/doc/boutique/changelog.Debian.gz": 0o644,
+    "usr/share/lintian/overrides/boutique": 0o644,
 }
 
 # The unpacked file, and the source file it must equal (gzip-compressed for the pages).
@@ -44,6 +51,8 @@ SOURCES = {
     "usr/share/boutique/demo/donnee/client.txt": "demo/donnee/client.txt",
     "usr/share/boutique/demo/donnee/mdp.txt": "demo/donnee/mdp.txt",
     "usr/share/doc/boutique/guide.md": "docs/guide.md",
+    "usr/share/doc/boutique/copyright": "paquet/copyright",
+    "usr/share/lintian/overrides/boutique": "paquet/lintian-overrides",
 }
 
 MDP = "Caisse2027"
@@ -75,9 +84,21 @@ class Essai:
     def donnees(self, boutique):
         return outils_essai.contenus(boutique)
 
-    def paquet(self, arguments, travail):
+    def construire(self, arguments, travail):
+        """Configures and builds the sources with the test tools out of CMake's reach; returns
+        the build folder."""
+        construction = os.path.join(travail, "construction")
+        self.lancer("configure", [arguments.cmake, "-S", arguments.source, "-B", construction,
+                                  "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                                  "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                                  "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"])
+        self.lancer("build", [arguments.cmake, "--build", construction, "-j", "8"])
+        return construction
+
+    def paquet(self, arguments, construction, travail):
         """Builds the package; returns its path, or None."""
-        self.lancer("cpack", [arguments.cpack, "-G", "DEB", "--config", arguments.config,
+        self.lancer("cpack", [arguments.cpack, "-G", "DEB", "--config",
+                              os.path.join(construction, "CPackConfig.cmake"),
                               "-B", os.path.join(travail, "paquet")])
         paquets = [nom for nom in os.listdir(os.path.join(travail, "paquet"))
                    if nom.endswith(".deb")]
@@ -104,13 +125,41 @@ class Essai:
         self.verifier("Version", champs["Version"], arguments.version)
         self.verifier("Architecture", champs["Architecture"], architecture)
         self.verifier("Section", champs["Section"], "misc")
-        self.verifier("Maintainer set", champs["Maintainer"] != "", True)
+        self.verifier("Maintainer", champs["Maintainer"], "Équipe boutique <boutique@example.org>")
         self.verifier("Description", champs["Description"].split("\n")[0],
                       "programme de boutique en console, en français")
         dependances = [d.strip().split(" ")[0] for d in champs["Depends"].split(",")]
         for bibliotheque in ["libc6", "libstdc++6"]:
             if bibliotheque not in dependances:
                 self.problemes.append(f"Depends: no {bibliotheque} in {champs['Depends']!r}")
+
+    def lintian(self, deb):
+        """lintian's errors and warnings on the package: there must be none."""
+        if shutil.which("lintian") is None:
+            print("SKIP lintian: not installed (.ci/run installs it)")
+            return
+        resultat = subprocess.run(["lintian", "--fail-on", "error,warning", deb],
+                                  capture_output=True, text=True, timeout=WAIT_SECONDS)
+        rapport = [ligne for ligne in resultat.stdout.splitlines() if ligne[:2] in ("E:", "W:")]
+        if resultat.returncode != 0 or rapport:
+            self.problemes.append(f"lintian: status {resultat.returncode}: {rapport!r} "
+                                  f"{resultat.stderr[-500:]!r}")
+
+    def sans_shlibdeps(self, arguments, construction, travail):
+        """cpack without dpkg-shlibdeps fails, and makes no package without dependencies."""
+        outil = shutil.which("dpkg-shlibdeps")
+        if os.geteuid() != 0 or outil is None or shutil.which("unshare") is None:
+            print("SKIP cpack without dpkg-shlibdeps: needs root to hide it")
+            return
+        dossier = os.path.join(travail, "sans-shlibdeps")
+        commande = (f"mount --bind /dev/null {outil} && exec {arguments.cpack} -G DEB --config "
+                    f"{os.path.join(construction, 'CPackConfig.cmake')} -B {dossier}")
+        resultat = subprocess.run(["unshare", "-m", "sh", "-c", commande], capture_output=True,
+                                  text=True, timeout=WAIT_SECONDS)
+        faits = [n for n in os.listdir(dossier) if n.endswith(".deb")] if os.path.isdir(dossier) else []
+        if resultat.returncode == 0 or faits or "dpkg-shlibdeps" not in resultat.stderr + resultat.stdout:
+            self.problemes.append(f"cpack without dpkg-shlibdeps: status {resultat.returncode}, "
+                                  f"packages {faits}, {resultat.stdout[-300:]!r}")
 
     def contenu(self, arguments, racine):
         trouves = {}
@@ -179,10 +228,13 @@ class Essai:
                 return [f"{outil} not found: install dpkg (.ci/run does)"]
         travail = tempfile.mkdtemp(prefix="boutique-paquet-")
         try:
-            deb = self.paquet(arguments, travail)
+            construction = self.construire(arguments, travail)
+            deb = self.paquet(arguments, construction, travail)
             if deb is None:
                 return self.problemes
             self.metadonnees(arguments, deb)
+            self.lintian(deb)
+            self.sans_shlibdeps(arguments, construction, travail)
             racine = os.path.join(travail, "racine")
             self.lancer("dpkg-deb -x", ["dpkg-deb", "-x", deb, racine])
             self.contenu(arguments, racine)
@@ -194,9 +246,9 @@ class Essai:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cmake", required=True)
     parser.add_argument("--cpack", required=True)
-    parser.add_argument("--config", required=True, help="the build tree's CPackConfig.cmake")
-    parser.add_argument("--version", required=True, help="the project's version")
+    parser.add_argument("--version", required=True, help="the package's version")
     parser.add_argument("--source", required=True, help="the source tree")
     problemes = Essai().tout(parser.parse_args())
     return outils_essai.conclure("paquet", problemes)
