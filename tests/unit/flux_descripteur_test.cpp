@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/core_logic/console.hpp"
+#include "app/core_logic/lecture_nombres.hpp"
 #include "support/outils.hpp"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/core_logic/console.hpp"
+#include "app/core_logic/ecriture_nombres.hpp"
 #include "app/core_logic/lecteur_champs.hpp"
 #include "app/core_logic/stockage.hpp"
-#include "app/core_logic/texte_nombres.hpp"
 
 namespace {
 

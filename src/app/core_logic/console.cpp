@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/core_logic/flux_descripteur.hpp"
+#include "app/core_logic/lecture_nombres.hpp"
 #include "app/core_logic/saisie_masquee.hpp"
 #include "app/core_logic/signaux_ignores.hpp"
 

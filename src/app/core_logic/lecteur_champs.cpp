@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "app/core_logic/texte_nombres.hpp"
+#include "app/core_logic/lecture_nombres.hpp"
 
 LecteurChamps::LecteurChamps(const char* chemin, const SystemeFichiers& systeme)
     : systeme_(systeme),

@@ -7,9 +7,9 @@
 
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/console.hpp"
+#include "app/core_logic/ecriture_nombres.hpp"
 #include "app/core_logic/lecteur_champs.hpp"
 #include "app/core_logic/stockage.hpp"
-#include "app/core_logic/texte_nombres.hpp"
 #include "app/interface/interface_resp.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/core_logic/console.hpp"
-#include "app/core_logic/texte_nombres.hpp"
+#include "app/core_logic/flux_octets.hpp"
 
 // For its lifetime, the working directory is a new folder under the system's temporary folder,
 // named after `prefixe`, holding an empty donnee/. At its end the former working directory is

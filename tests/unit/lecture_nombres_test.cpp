@@ -1,6 +1,6 @@
-// The text of numbers: scanf's conversions over a stream, checked against the C library's own
-// sscanf and strtod, and %d and %.2f checked against its snprintf.
-#include "app/core_logic/texte_nombres.hpp"
+// Reading numbers: scanf's conversions over a stream, checked against the C library's own
+// sscanf and strtod, and the decimal comma of the keyboard.
+#include "app/core_logic/lecture_nombres.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +76,12 @@ void comparerAvecSscanf(const char* format, Conversion (*convertir)(FluxOctets&,
   }
 }
 
-TEST(TexteNombres, DecimalConversionsTakeWhatScanfTakesOfAnyWord) {
+TEST(LectureNombres, DecimalConversionsTakeWhatScanfTakesOfAnyWord) {
   comparerAvecSscanf<float>("%f%n", convertirFlottant);
   comparerAvecSscanf<double>("%lf%n", convertirDouble);
 }
 
-TEST(TexteNombres, IntegerConversionTakesWhatScanfTakesWithinTheRangeOfInt) {
+TEST(LectureNombres, IntegerConversionTakesWhatScanfTakesWithinTheRangeOfInt) {
   std::mt19937 hasard(6789);
   for (int essai = 0; essai < 100000; ++essai) {
     const std::string mot = motAuHasard(hasard, "0123456789+-x ");
@@ -106,7 +106,7 @@ constexpr const char* kPlusPetitFlottantEtUnPeu =
     "418765157717570682838897910826858606014866381883621215820312500000001";
 
 // Texts far longer than what is kept of them: the value must be the one the whole text has.
-TEST(TexteNombres, LongTextsKeepTheirExactValue) {
+TEST(LectureNombres, LongTextsKeepTheirExactValue) {
   const std::string zeros(1000000, '0');
   // The double halfway between 1 and the next one: it rounds to even, and anything past it up.
   const std::string moitie = "1.00000000000000011102230246251565404236316680908203125";
@@ -144,7 +144,7 @@ TEST(TexteNombres, LongTextsKeepTheirExactValue) {
 
 // A decimal comma at the keyboard: each text, what it reads as and what it leaves. The value is
 // that of the text with a point, in the precision of the read.
-TEST(TexteNombres, TypedDecimalsTakeACommaBetweenDigitsAsAPoint) {
+TEST(LectureNombres, TypedDecimalsTakeACommaBetweenDigitsAsAPoint) {
   struct Cas {
     const char* texte;
     bool reussie;
@@ -178,7 +178,7 @@ TEST(TexteNombres, TypedDecimalsTakeACommaBetweenDigitsAsAPoint) {
 }
 
 // The data files keep the point: a comma there ends the number, as scanf ends it.
-TEST(TexteNombres, FileDecimalsStopAtAComma) {
+TEST(LectureNombres, FileDecimalsStopAtAComma) {
   const Lecture<float> lu = lire("2,5", convertirFlottant);
   EXPECT_EQ(lu.conversion, Conversion::reussie);
   EXPECT_EQ(lu.valeur, 2.0F);
@@ -187,7 +187,7 @@ TEST(TexteNombres, FileDecimalsStopAtAComma) {
 }
 
 // Digits after a comma are kept as those after a point: a long text keeps its exact value.
-TEST(TexteNombres, ALongCommaTextKeepsItsExactValue) {
+TEST(LectureNombres, ALongCommaTextKeepsItsExactValue) {
   const std::string zeros(1000000, '0');
   const std::string cas[] = {
       zeros + "1," + zeros + "5",
@@ -205,14 +205,14 @@ TEST(TexteNombres, ALongCommaTextKeepsItsExactValue) {
   }
 }
 
-TEST(TexteNombres, TheEndOfTheStreamBeforeANumberIsNoFailure) {
+TEST(LectureNombres, TheEndOfTheStreamBeforeANumberIsNoFailure) {
   EXPECT_EQ(lire(" \n\t", convertirEntier).conversion, Conversion::finDuFlux);
   EXPECT_EQ(lire("", convertirFlottant).conversion, Conversion::finDuFlux);
   EXPECT_EQ(lire("-", convertirEntier).conversion, Conversion::echouee);
   EXPECT_EQ(lire("1e", convertirDouble).valeur, 1.0);
 }
 
-TEST(TexteNombres, MotKeepsAtMostItsBoundAndLeavesTheRest) {
+TEST(LectureNombres, MotKeepsAtMostItsBoundAndLeavesTheRest) {
   FluxTexte flux;
   flux.remplacer("  abcdef ghi");
   std::string mot;
@@ -222,57 +222,6 @@ TEST(TexteNombres, MotKeepsAtMostItsBoundAndLeavesTheRest) {
   ASSERT_TRUE(convertirMot(flux, mot, 4));
   EXPECT_EQ(mot, "ghi");
   EXPECT_FALSE(convertirMot(flux, mot, 4));
-}
-
-std::string montant(double valeur) {
-  return formatMontant(valeur);
-}
-
-std::string selonPrintf(double valeur) {
-  char texte[400];
-  std::snprintf(texte, sizeof texte, "%.2f", valeur);
-  return std::strcmp(texte, "-0.00") == 0 ? "0.00" : texte;
-}
-
-TEST(TexteNombres, MontantWritesEveryFloatAsPrintfDoes) {
-  const float largest = std::numeric_limits<float>::max();
-  const float cas[] = {
-      0.125F,     0.375F,  2.675F,   1.005F,    0.005F,  -0.005F,  0.015F,
-      8388607.5F, 1e-45F,  -1e-45F,  1.17e-38F, largest, -largest, 16777216.0F,
-      3e38F,      0.0051F, 123.455F, 0.095F,    -2.5F,   1e15F,
-  };
-  for (const float valeur : cas) {
-    EXPECT_EQ(montant(valeur), selonPrintf(valeur)) << valeur;
-  }
-  // Every exponent, with mantissas drawn at random.
-  std::mt19937 hasard(2024);
-  for (int essai = 0; essai < 300000; ++essai) {
-    const std::uint32_t bits = hasard();
-    float valeur = 0;
-    std::memcpy(&valeur, &bits, sizeof valeur);
-    if (std::isfinite(valeur)) {
-      ASSERT_EQ(montant(valeur), selonPrintf(valeur)) << bits;
-    }
-  }
-  EXPECT_EQ(montant(largest), "340282346638528859811704183484516925440.00");
-}
-
-TEST(TexteNombres, MontantWritesOtherValuesThroughTheGeneralPath) {
-  const double cas[] = {0.1, -0.004, 1e300, -1.7976931348623157e308, 0.125000001};
-  for (const double valeur : cas) {
-    EXPECT_EQ(montant(valeur), selonPrintf(valeur)) << valeur;
-  }
-  EXPECT_EQ(montant(std::numeric_limits<double>::infinity()), "inf");
-  EXPECT_EQ(montant(-std::numeric_limits<float>::infinity()), "-inf");
-  EXPECT_EQ(montant(std::nan("")), "nan");
-  EXPECT_EQ(montant(-std::nan("")), "-nan");
-}
-
-TEST(TexteNombres, ComposerWritesTextsIntsAndAmountsInOrder) {
-  std::string texte = ">";
-  composer(texte, "\t ", 42, "\t  ", Montant{2.5F}, " ", -2147483647 - 1, "|", Montant{-0.001}, "",
-           std::string(70000, 'x').substr(69998));
-  EXPECT_EQ(texte, ">\t 42\t  2.50 -2147483648|0.00xx");
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// The byte stream that every read of the program takes from: standard input, a data file, or a
+// text a test types.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// A stream of bytes read with one byte of lookahead, as scanf reads, and a second one where a
+// decimal comma must be told from a comma after a number. A subclass owns the buffer behind
+// [courant_, fin_) and refills it; nothing is ever given back but the bytes looked at.
+class FluxOctets {
+ public:
+  FluxOctets(const FluxOctets&) = delete;
+  FluxOctets& operator=(const FluxOctets&) = delete;
+
+  // The next byte (0 to 255), left in the stream; -1 at its end.
+  int regarder() {
+    return courant_ < fin_ ? static_cast<unsigned char>(*courant_) : remplir();
+  }
+
+  // The byte after the next one (0 to 255), both left in the stream; -1 when the stream ends
+  // before it. A number needs it to tell a decimal comma from a comma that follows it.
+  int regarderApres() {
+    if (regarder() < 0 || (enTampon() < 2 && !prolonger())) {
+      return -1;
+    }
+    return static_cast<unsigned char>(courant_[1]);
+  }
+
+  // Takes the byte just looked at. REQUIRES: regarder() did not return -1.
+  void prendre() {
+    ++courant_;
+  }
+
+  // Takes `octets` when the stream's next bytes are exactly them and the buffer already holds
+  // them all; returns whether it did.
+  bool prendreSiPresent(std::string_view octets) {
+    regarder();
+    if (enTampon() < octets.size() ||
+        octets.compare(0, octets.size(), courant_, octets.size()) != 0) {
+      return false;
+    }
+    courant_ += octets.size();
+    return true;
+  }
+
+  // How many bytes the buffer holds that have not been taken.
+  std::size_t enTampon() const {
+    return static_cast<std::size_t>(fin_ - courant_);
+  }
+
+ protected:
+  FluxOctets() = default;
+  ~FluxOctets() = default;
+
+  // Makes [courant_, fin_) hold the next bytes; returns the first of them, or -1 at the end.
+  virtual int remplir() = 0;
+
+  // Makes [courant_, fin_) hold at least two bytes, the one byte it holds kept first; returns
+  // false when the stream ends after that byte. A stream that holds its whole text from the start
+  // has nothing to add.
+  // REQUIRES: enTampon() == 1.
+  virtual bool prolonger() {
+    return false;
+  }
+
+  const char* courant_ = nullptr;
+  const char* fin_ = nullptr;
+};
