@@ -66,10 +66,10 @@ struct Session {
 
 TEST(Cagnotte, SevenUnitsAtOneEuroAddedThenRemovedLeaveANegativeCrumb) {
   float cagnotte = 0.0F;
-  crediterCagnotte(cagnotte, 7.0F);
+  cagnotte = cagnotteApres(cagnotte, variationCagnotte(0, 7, 1.0F));
   EXPECT_EQ(cagnotte, depuisBits(0x3f333333));  // 0.699999988: 0.7 rounded to float
 
-  crediterCagnotte(cagnotte, -7.0F);
+  cagnotte = cagnotteApres(cagnotte, variationCagnotte(7, 0, 1.0F));
   // 0.699999988 - 0.7000000000000001 in double is about -1.19e-08; float arithmetic alone
   // would have given exactly 0.
   EXPECT_EQ(cagnotte, depuisBits(0xb24ccccd));  // -1.1920929e-08
@@ -79,10 +79,10 @@ TEST(Cagnotte, SevenUnitsAtOneEuroAddedThenRemovedLeaveANegativeCrumb) {
 
 TEST(Cagnotte, ThreeUnitsAtTwoEurosAddedTwiceThenBothLinesRemoved) {
   Session s;
-  crediterCagnotte(s.tCagnotte[0], 3 * 2.0F);
+  s.tCagnotte[0] = cagnotteApres(s.tCagnotte[0], variationCagnotte(0, 3, 2.0F));
   s.ajouterLigne(30, 3);
   EXPECT_EQ(s.tCagnotte[0], depuisBits(0x3f19999a));  // 0.600000024
-  crediterCagnotte(s.tCagnotte[0], 3 * 2.0F);
+  s.tCagnotte[0] = cagnotteApres(s.tCagnotte[0], variationCagnotte(0, 3, 2.0F));
   s.ajouterLigne(30, 3);
   EXPECT_EQ(s.tCagnotte[0], depuisBits(0x3f99999a));  // 1.20000005
   EXPECT_EQ(formatMontant(s.tCagnotte[0]), "1.20");
@@ -95,9 +95,34 @@ TEST(Cagnotte, ThreeUnitsAtTwoEurosAddedTwiceThenBothLinesRemoved) {
   EXPECT_EQ(formatMontant(s.tCagnotte[0]), "0.00");
 }
 
+// One rule for the four places that change the kitty with the cart: the addition (from 0), the
+// removal (to 0), the quantity change, and the test of an acceptable quantity. The line value's
+// change is computed in single precision, its tenth in double.
+TEST(Cagnotte, TheChangeOfALineIsATenthOfItsValuesChange) {
+  const struct {
+    int ancienne;
+    int nouvelle;
+    float prix;
+    double variation;
+  } cas[] = {
+      {0, 3, 2.0F, 0.1 * 6.0},                           // added: 0.6000000000000001
+      {3, 0, 2.0F, -0.1 * 6.0},                          // removed
+      {5, 2, 1.0F, -0.1 * 3.0},                          // lowered: -0.30000000000000004
+      {2, 5, 1.0F, 0.1 * 3.0},                           // raised
+      {4, 4, 9.5F, 0.0},                                 // unchanged
+      {0, 3, 0.1F, 0.1 * static_cast<float>(3 * 0.1F)},  // the product in single precision
+      {0, 16777217, 1.0F, 0.1 * 16777216.0},             // 2^24 + 1 units: a float rounds them
+      {2147483647, 0, 3e38F, -std::numeric_limits<double>::infinity()},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(variationCagnotte(c.ancienne, c.nouvelle, c.prix), c.variation)
+        << c.ancienne << " -> " << c.nouvelle << " at " << c.prix;
+  }
+}
+
 TEST(Cagnotte, KittyChangeIsRoundedToFloatOnce) {
   float cagnotte = 10.0F;
-  crediterCagnotte(cagnotte, -8.0F);
+  cagnotte = cagnotteApres(cagnotte, variationCagnotte(8, 0, 1.0F));
   EXPECT_EQ(cagnotte, depuisBits(0x41133333));  // 9.19999981: 9.2 rounded to float
 }
 
@@ -142,8 +167,8 @@ TEST(Cagnotte, AQuantityThatWouldMakeTheKittyNotFiniteIsRefused) {
     if (c.acceptable && std::isfinite(c.cagnotte)) {
       // What the screens then do keeps the kitty finite.
       float cagnotte = c.cagnotte;
-      crediterCagnotte(cagnotte,
-                       -(static_cast<float>(c.ancienneQuantite - c.quantite) * c.prixUnitaire));
+      cagnotte = cagnotteApres(cagnotte,
+                               variationCagnotte(c.ancienneQuantite, c.quantite, c.prixUnitaire));
       EXPECT_TRUE(std::isfinite(cagnotte)) << c.nom;
     }
   }
@@ -221,8 +246,8 @@ TEST(ReinitialiserPanier, TakesBackTheCreditOfEveryLine) {
   s.tCagnotte[0] = 12.5F;
   for (const auto& [reference, quantite] : {std::pair{10, 1}, {20, 3}, {30, 2}}) {
     const int article = trouver_index_article(reference, s.catalogue.tRef, 3);
-    crediterCagnotte(s.tCagnotte[0],
-                     static_cast<float>(quantite) * s.catalogue.tPrixUnitaire[article]);
+    s.tCagnotte[0] = cagnotteApres(
+        s.tCagnotte[0], variationCagnotte(0, quantite, s.catalogue.tPrixUnitaire[article]));
     s.ajouterLigne(reference, quantite);
   }
   EXPECT_EQ(s.tCagnotte[0], depuisBits(0x415b3333));  // 13.6999998
@@ -348,3 +373,152 @@ TEST_F(Clavier, VerifFloatRefusesNegativesNanAndInfinityAndLeavesTheRestPending)
 }
 
 }  // namespace
+
+namespace {
+
+// A catalogue of three articles, by reference: 10 (6 kg, 4 l, 5.00), 20 (1 kg, 7 l, 1.00) and
+// 30 (0.5 kg, 0.25 l, 2.00).
+struct CatalogueDeTotaux {
+  ColonneEntiers tRef{10, 20, 30};
+  ColonneReels tPoid{6.0F, 1.0F, 0.5F};
+  ColonneReels tVol{4.0F, 7.0F, 0.25F};
+  ColonneReels tPrix{5.0F, 1.0F, 2.0F};
+};
+
+}  // namespace
+
+// The recap's totals and warnings, and the checkout's, from one rule: after each line, load,
+// volume and budget in that order, each warning with the excess reached at that line.
+TEST(TotauxPanier, WarnAtEveryLinePastALimitInLineOrder) {
+  const CatalogueDeTotaux catalogue;
+  const std::string charge = "Dépassement de la charge autorisée de ";
+  const std::string volume = "Dépassement du volume autorisé de ";
+  const std::string budget = "Dépassement du budget autorisé de ";
+  const struct {
+    const char* nom;
+    std::vector<std::pair<int, int>> lignes;  // reference, quantity
+    float volumeCoffre;
+    float chargeMaximale;
+    float budget;
+    float poids, volumeTotal, montant;
+    std::string avertissements;
+  } cas[] = {
+      {"an empty cart", {}, 10, 10, 5, 0, 0, 0, ""},
+      {"three lines of 6 kg under 10 kg",
+       {{10, 1}, {10, 1}, {10, 1}},
+       100,
+       10,
+       -1,
+       18,
+       12,
+       15,
+       charge + "2.00 kg.\n" + charge + "8.00 kg.\n"},
+      {"no budget warns of no price", {{30, 50}}, 100, 100, -1, 25, 12.5F, 100, ""},
+      {"totals equal to their limits", {{10, 1}, {20, 1}}, 11, 7, 6, 7, 11, 6, ""},
+      {"one line past all three",
+       {{20, 2}, {10, 1}},
+       15,
+       7,
+       6,
+       8,
+       18,
+       7,
+       charge + "1.00 kg.\n" + volume + "3.00 litres.\n" + budget + "1.00 euros.\n"},
+      {"the volume first crossed at the first line, the budget at the second",
+       {{20, 1}, {30, 3}},
+       5,
+       100,
+       6.5F,
+       2.5F,
+       7.75F,
+       7,
+       volume + "2.00 litres.\n" + volume + "2.75 litres.\n" + budget + "0.50 euros.\n"},
+      {"the checkout: the budget alone",
+       {{10, 3}, {20, 1}},
+       kSansLimite,
+       kSansLimite,
+       12,
+       19,
+       19,
+       16,
+       budget + "3.00 euros.\n" + budget + "4.00 euros.\n"},
+      {"a reference not in the catalogue counts as nothing",
+       {{99, 4}, {30, 1}},
+       1,
+       1,
+       1,
+       0.5F,
+       0.25F,
+       2,
+       budget + "1.00 euros.\n"},
+  };
+  for (const auto& c : cas) {
+    ColonneEntiers tPanier{};
+    ColonneEntiers tQuantite{};
+    int tLogPanier = 0;
+    for (const auto& [reference, quantite] : c.lignes) {
+      tPanier[tLogPanier] = reference;
+      tQuantite[tLogPanier] = quantite;
+      ++tLogPanier;
+    }
+    const TotauxPanier totaux = totaliserPanier(tPanier, tQuantite, tLogPanier, catalogue.tRef,
+                                                catalogue.tPoid, catalogue.tVol, catalogue.tPrix, 3,
+                                                c.volumeCoffre, c.chargeMaximale, c.budget);
+    EXPECT_EQ(totaux.poids, c.poids) << c.nom;
+    EXPECT_EQ(totaux.volume, c.volumeTotal) << c.nom;
+    EXPECT_EQ(totaux.montant, c.montant) << c.nom;
+    EXPECT_EQ(totaux.avertissements, c.avertissements) << c.nom;
+  }
+}
+
+TEST(TotauxPanier, ALineIsValuedInSinglePrecision) {
+  const ColonneEntiers tRef{7};
+  const ColonneReels tPoid{0.1F};
+  const ColonneReels tVol{3e38F};
+  const ColonneReels tPrix{0.3F};
+  const ValeursLigne ligne = valeursLigne(7, 3, tRef, tPoid, tVol, tPrix, 1);
+  EXPECT_EQ(ligne.poidsUnitaire, 0.1F);
+  EXPECT_EQ(ligne.poids, 3.0F * 0.1F);
+  EXPECT_EQ(ligne.prix, 3.0F * 0.3F);
+  EXPECT_EQ(ligne.volume, std::numeric_limits<float>::infinity());
+  const ValeursLigne absente = valeursLigne(8, 3, tRef, tPoid, tVol, tPrix, 1);
+  EXPECT_EQ(absente.prix, 0.0F);
+  EXPECT_EQ(absente.prixUnitaire, 0.0F);
+}
+
+// The checkout's cases, one row for each: what it shows and what it asks at the least.
+TEST(CasPaiement, EachCaseOfTheCheckoutAndItsLeastDeduction) {
+  const struct {
+    const char* nom;
+    float total;
+    float budget;
+    float cagnotte;
+    int statut;
+    bool suspendue, affichee, insuffisante, couvert;
+    float minimum;
+  } cas[] = {
+      {"no budget, an active kitty of 5.00, a total of 12.00", 12, -1, 5, 0, false, true, false,
+       false, 0},
+      {"a suspended kitty", 12, 10, 5, 1, true, false, false, false, 0},
+      {"budget 10, total 15, kitty 3: short of money", 15, 10, 3, 0, false, true, true, false, 0},
+      {"budget 10, total 15, kitty 8: covered, at least 5", 15, 10, 8, 0, false, true, false, true,
+       5},
+      {"the kitty equal to the excess: neither", 15, 10, 5, 0, false, true, false, false, 0},
+      {"a total within the budget", 9.5F, 10, 0, 0, false, true, false, false, 0},
+      {"a total equal to the budget", 10, 10, 0, 0, false, true, false, false, 0},
+      {"a budget of 0 is none", 15, 0, 1, 0, false, true, false, false, 0},
+      {"a status of 2 shows no kitty and blocks nothing", 15, 10, 8, 2, false, false, false, true,
+       5},
+      {"a negative kitty short of money", 11, 10, -1, 0, false, true, true, false, 0},
+      {"the excess in single precision", 10.3F, 10.1F, 1, 0, false, true, false, true,
+       10.3F - 10.1F},
+  };
+  for (const auto& c : cas) {
+    const CasPaiement paiement = casDePaiement(c.total, c.budget, c.cagnotte, c.statut);
+    EXPECT_EQ(paiement.carteSuspendue, c.suspendue) << c.nom;
+    EXPECT_EQ(paiement.cagnotteAffichee, c.affichee) << c.nom;
+    EXPECT_EQ(paiement.cagnotteInsuffisante, c.insuffisante) << c.nom;
+    EXPECT_EQ(paiement.couvertParCagnotte, c.couvert) << c.nom;
+    EXPECT_EQ(paiement.deductionMinimale, c.minimum) << c.nom;
+  }
+}

@@ -19,12 +19,6 @@ namespace {
 // What verifInt answers to a wrong entry.
 constexpr const char* kErreurSaisie = "Erreur de saisie, veuillez recommencer : ";
 
-// The kitty once the kitty's share of a line value is added: computed in double precision,
-// stored in single precision.
-float cagnotteApres(float cagnotte, float valeurLigne) {
-  return static_cast<float>(cagnotte + kTauxCagnotte * valeurLigne);
-}
-
 int premierIndex(int valeur, std::span<const int> colonne, int tLogique) {
   for (int i = 0; i < tLogique; ++i) {
     if (colonne[i] == valeur) {
@@ -97,8 +91,15 @@ bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> 
   return false;
 }
 
-void crediterCagnotte(float& cagnotte, float valeurLigne) {
-  cagnotte = cagnotteApres(cagnotte, valeurLigne);
+double variationCagnotte(int ancienneQuantite, int nouvelleQuantite, float prixUnitaire) {
+  // Both are 0 or more: their difference cannot overflow.
+  const float variationLigne =
+      -(static_cast<float>(ancienneQuantite - nouvelleQuantite) * prixUnitaire);
+  return kTauxCagnotte * variationLigne;
+}
+
+float cagnotteApres(float cagnotte, double variation) {
+  return static_cast<float>(cagnotte + variation);
 }
 
 bool deduireDeCagnotte(float& cagnotte, float montant) {
@@ -112,13 +113,67 @@ bool deduireDeCagnotte(float& cagnotte, float montant) {
 bool quantitePanierAcceptable(float cagnotte, int ancienneQuantite, int quantite,
                               float prixUnitaire) {
   const float valeurLigne = static_cast<float>(quantite) * prixUnitaire;
-  // The value credited, as the cart screens compute it: that of the units added, negative for
-  // units taken out.
-  const float variation = -(static_cast<float>(ancienneQuantite - quantite) * prixUnitaire);
+  const double variation = variationCagnotte(ancienneQuantite, quantite, prixUnitaire);
   if (!std::isfinite(valeurLigne) || !std::isfinite(variation)) {
     return false;
   }
   return !std::isfinite(cagnotte) || std::isfinite(cagnotteApres(cagnotte, variation));
+}
+
+ValeursLigne valeursLigne(int reference, int quantite, std::span<const int> tRef,
+                          std::span<const float> tPoid, std::span<const float> tVol,
+                          std::span<const float> tPrixUnitaire, int tLogArticle) {
+  const int article = trouver_index_article(reference, tRef, tLogArticle);
+  if (article < 0) {
+    return {};
+  }
+  const auto unites = static_cast<float>(quantite);
+  return {tPoid[article],          tVol[article],          tPrixUnitaire[article],
+          unites * tPoid[article], unites * tVol[article], unites * tPrixUnitaire[article]};
+}
+
+TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> tQuantite,
+                             int tLogPanier, std::span<const int> tRef,
+                             std::span<const float> tPoid, std::span<const float> tVol,
+                             std::span<const float> tPrixUnitaire, int tLogArticle,
+                             float volumeCoffre, float chargeMaximale, float budget) {
+  TotauxPanier totaux;
+  for (int i = 0; i < tLogPanier; ++i) {
+    const ValeursLigne ligne =
+        valeursLigne(tPanier[i], tQuantite[i], tRef, tPoid, tVol, tPrixUnitaire, tLogArticle);
+    totaux.poids += ligne.poids;
+    totaux.volume += ligne.volume;
+    totaux.montant += ligne.prix;
+    if (totaux.poids > chargeMaximale) {
+      composer(totaux.avertissements, "Dépassement de la charge autorisée de ",
+               Montant{totaux.poids - chargeMaximale}, " kg.\n");
+    }
+    if (totaux.volume > volumeCoffre) {
+      composer(totaux.avertissements, "Dépassement du volume autorisé de ",
+               Montant{totaux.volume - volumeCoffre}, " litres.\n");
+    }
+    if (budget > 0 && totaux.montant > budget) {
+      composer(totaux.avertissements, "Dépassement du budget autorisé de ",
+               Montant{totaux.montant - budget}, " euros.\n");
+    }
+  }
+  return totaux;
+}
+
+CasPaiement casDePaiement(float montantTotal, float budget, float cagnotte, int statut) {
+  CasPaiement cas;
+  if (statut == 1) {
+    cas.carteSuspendue = true;
+    return cas;
+  }
+  cas.cagnotteAffichee = statut == 0;
+  const bool budgetDepasse = budget > 0 && montantTotal > budget;
+  cas.cagnotteInsuffisante = budgetDepasse && montantTotal - budget > cagnotte;
+  cas.couvertParCagnotte = budgetDepasse && cagnotte + budget > montantTotal;
+  if (cas.couvertParCagnotte) {
+    cas.deductionMinimale = montantTotal - budget;
+  }
+  return cas;
 }
 
 void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire, int numClient,
@@ -150,7 +205,8 @@ void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tL
   --tLogPanier;
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
   if (client >= 0) {
-    crediterCagnotte(tCagnotte[client], -(static_cast<float>(quantite) * prixUnitaire));
+    tCagnotte[client] =
+        cagnotteApres(tCagnotte[client], variationCagnotte(quantite, 0, prixUnitaire));
   }
 }
 

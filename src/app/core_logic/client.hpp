@@ -3,6 +3,7 @@
 // validated readers of the customer console.
 #pragma once
 
+#include <limits>
 #include <span>
 #include <string>
 
@@ -48,9 +49,16 @@ bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> 
                         std::span<const int> tSus, int tLogClient, const ResteDuFichier& reste,
                         const SystemeFichiers& systeme = systemeReel());
 
-// Adds the kitty's share of a line value to the kitty: computed in double precision, stored in
-// single precision. A negative value takes the share back.
-void crediterCagnotte(float& cagnotte, float valeurLigne);
+// The cart's rules, applied to what was typed: they read and print nothing.
+
+// The kitty's change when a cart line of the article at `prixUnitaire` goes from
+// ancienneQuantite to nouvelleQuantite units (0 for a line added, or removed): a tenth of the
+// change of the line's value, that value's change computed in single precision and its tenth
+// in double precision. Positive for a credit. REQUIRES: both quantities are 0 or more.
+double variationCagnotte(int ancienneQuantite, int nouvelleQuantite, float prixUnitaire);
+
+// The kitty once `variation` is added to it: the sum in double precision, stored in single.
+float cagnotteApres(float cagnotte, double variation);
 
 // Pays `montant` from the kitty, in single precision, when the kitty holds that much; returns
 // false, the kitty unchanged, when it does not.
@@ -58,11 +66,59 @@ bool deduireDeCagnotte(float& cagnotte, float montant);
 
 // Whether a cart line of the article at `prixUnitaire` may hold `quantite` units where it held
 // `ancienneQuantite` (0 for a new line). Refused when the line value (quantity x unit price, in
-// single precision) or the kitty change is not finite, or when the finite kitty `cagnotte` would
-// not be finite once stored in single precision; a kitty already not finite refuses nothing.
+// single precision) or the kitty's change is not finite, or when the finite kitty `cagnotte`
+// would not be finite once changed; a kitty already not finite refuses nothing.
 // REQUIRES: quantite >= 0 and ancienneQuantite >= 0.
 bool quantitePanierAcceptable(float cagnotte, int ancienneQuantite, int quantite,
                               float prixUnitaire);
+
+// What a cart line of `quantite` units of the article `reference` weighs, fills and costs: the
+// article's unit values and the line's, each product in single precision. An article that is
+// not among the tLogArticle of the catalogue counts as nothing.
+struct ValeursLigne {
+  float poidsUnitaire = 0;   // kg
+  float volumeUnitaire = 0;  // litres
+  float prixUnitaire = 0;    // euros
+  float poids = 0;           // kg, the line's
+  float volume = 0;          // litres, the line's
+  float prix = 0;            // euros, the line's
+};
+ValeursLigne valeursLigne(int reference, int quantite, std::span<const int> tRef,
+                          std::span<const float> tPoid, std::span<const float> tVol,
+                          std::span<const float> tPrixUnitaire, int tLogArticle);
+
+// A limit that is never exceeded: the checkout knows no load nor volume limit.
+inline constexpr float kSansLimite = std::numeric_limits<float>::infinity();
+
+// The cart's running totals, in single precision, and the warnings of the recap: after each
+// line, in line order, one for each total then past its limit (load, then volume, then the
+// budget when it is above 0), each with the excess reached at that line. Comparisons are
+// strict. The checkout's warnings are those of the budget alone: its load and volume limits are
+// kSansLimite.
+struct TotauxPanier {
+  float poids = 0;             // kg
+  float volume = 0;            // litres
+  float montant = 0;           // euros
+  std::string avertissements;  // "Dépassement ..." lines, or empty
+};
+TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> tQuantite,
+                             int tLogPanier, std::span<const int> tRef,
+                             std::span<const float> tPoid, std::span<const float> tVol,
+                             std::span<const float> tPrixUnitaire, int tLogArticle,
+                             float volumeCoffre, float chargeMaximale, float budget);
+
+// What the checkout offers for a cart of montantTotal euros, a session's budget (not above 0:
+// none) and the client's kitty and status. The two cases of a budget exceeded are tested each
+// on its own, with strict comparisons in single precision, as the checkout asks them: when the
+// kitty equals the excess, neither applies.
+struct CasPaiement {
+  bool carteSuspendue = false;        // status 1: the kitty may not be used, and nothing is asked
+  bool cagnotteAffichee = false;      // status 0: the kitty is shown
+  bool cagnotteInsuffisante = false;  // the excess over the budget is more than the kitty
+  bool couvertParCagnotte = false;    // the kitty and the budget together pass the total
+  float deductionMinimale = 0;        // when couvert: the excess, the least to deduct; else 0
+};
+CasPaiement casDePaiement(float montantTotal, float budget, float cagnotte, int statut);
 
 // Reads with verifInt the new quantity of such a line, for the kitty of client numClient; a
 // quantity quantitePanierAcceptable refuses is answered with verifInt's error text and read again.

@@ -1,5 +1,4 @@
-// Customer screens. All sums of the recap and the checkout are single-precision, as the amounts
-// shown to the customer depend on it to the cent; kitty changes go through crediterCagnotte.
+// Customer screens: they read, call the cart's rules of the client core, and print.
 #include "app/interface/interface_client.hpp"
 
 #include <algorithm>
@@ -49,27 +48,12 @@ int lireReferenceDuPanier(std::span<const int> tPanier, int tLogPanier) {
   return reference;
 }
 
-// Unit price of an article of the cart; every cart reference was found in the catalogue when it
-// was added, and the customer session never changes the catalogue.
-float prixUnitaireDe(int reference, std::span<const int> tRef, std::span<const float> tPrixUnitaire,
-                     int tLogArticle) {
-  const int article = trouver_index_article(reference, tRef, tLogArticle);
-  return article < 0 ? 0.0F : tPrixUnitaire[article];
-}
-
 void afficherContenuPanier(std::span<const int> tPanier, int tLogPanier) {
   afficherTexte("Contenu du panier : ");
   for (int i = 0; i < tLogPanier; ++i) {
     afficher(tPanier[i], " ");
   }
   afficherTexte("\n");
-}
-
-std::string avertissementBudget(float montantTotal, float budget) {
-  std::string avertissement;
-  composer(avertissement, "Dépassement du budget autorisé de ", Montant{montantTotal - budget},
-           " euros.\n");
-  return avertissement;
 }
 
 // Asks whether the customer wants to pay from the kitty; true on yes.
@@ -86,32 +70,23 @@ float lireMontantDeduction() {
   return montantDeduction;
 }
 
+// Deducts `montant` from the client's kitty, then says what is left of it.
 void deduireEtAfficherReste(int numClient, float montant, std::span<const int> tNumClient,
                             std::span<float> tCagnotte, int tLogClient, int client) {
   deduire_cagnotte(numClient, montant, tNumClient, tCagnotte, tLogClient);
   afficher("Il vous reste ", Montant{tCagnotte[client]}, " euros dans votre cagnotte.\n");
 }
 
-// The kitty and the budget cover the total: the customer may deduct at least the excess.
-void couvrirParCagnotte(float montantTotal, float budget, const std::string& avertissements,
-                        int numClient, std::span<const int> tNumClient, std::span<float> tCagnotte,
-                        int tLogClient, int client) {
-  afficherTexte("Attention : " + avertissements);
-  afficherLigne(
-      "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
-      "payer.");
-  afficher("Montant de votre cagnotte ", Montant{tCagnotte[client]}, "\n");
-  if (!veutDeduire()) {
-    return;
-  }
+// Reads a deduction of at least `minimum`, asking again with the minimum after a smaller one.
+float lireDeductionAuMoins(float minimum) {
   float montantDeduction = lireMontantDeduction();
-  while (montantTotal - budget > montantDeduction) {
+  while (minimum > montantDeduction) {
     afficherLigne(
         "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant dû.");
-    afficher("Montant minimum à déduire pour payer : ", Montant{montantTotal - budget}, "\n");
+    afficher("Montant minimum à déduire pour payer : ", Montant{minimum}, "\n");
     montantDeduction = lireMontantDeduction();
   }
-  deduireEtAfficherReste(numClient, montantDeduction, tNumClient, tCagnotte, tLogClient, client);
+  return montantDeduction;
 }
 
 // Saves the client table at the quit; while the save fails, offers to try again.
@@ -205,10 +180,10 @@ void ajouter_article_au_panier(int numClient, std::span<const int> tRef,
   lireQuantitePanier(quantite, 0, tPrixUnitaire[article], numClient, tNumClient, tCagnotte,
                      tLogClient);
 
-  const float valeurLigne = static_cast<float>(quantite) * tPrixUnitaire[article];
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
   if (client >= 0) {
-    crediterCagnotte(tCagnotte[client], valeurLigne);
+    tCagnotte[client] =
+        cagnotteApres(tCagnotte[client], variationCagnotte(0, quantite, tPrixUnitaire[article]));
   }
   tPanier[tLogPanier] = reference;
   tQuantite[tLogPanier] = quantite;
@@ -248,17 +223,18 @@ void modifier_quantite_article_panier(std::span<int> tPanier, std::span<int> tQu
   }
   afficherTexte("Entrez la référence de l'article : ");
   const int reference = lireReferenceDuPanier(tPanier, tLogPanier);
-  const float prixUnitaire = prixUnitaireDe(reference, tRef, tPrixUnitaire, tLogArticle);
+  const int article = trouver_index_article(reference, tRef, tLogArticle);
+  const float prixUnitaire = article < 0 ? 0.0F : tPrixUnitaire[article];
   const int ligne = trouver_index_article(reference, tPanier, tLogPanier);
   afficherTexte("Entrez la quantité : ");
   int nouvelleQuantite = 0;
   lireQuantitePanier(nouvelleQuantite, tQuantite[ligne], prixUnitaire, numClient, tNumClient,
                      tCagnotte, tLogClient);
 
-  const int ecart = tQuantite[ligne] - nouvelleQuantite;  // both are 0 or more: no overflow
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
   if (client >= 0) {
-    crediterCagnotte(tCagnotte[client], -(static_cast<float>(ecart) * prixUnitaire));
+    tCagnotte[client] = cagnotteApres(
+        tCagnotte[client], variationCagnotte(tQuantite[ligne], nouvelleQuantite, prixUnitaire));
   }
   tQuantite[ligne] = nouvelleQuantite;
   afficherLigne("Quantité modifiée avec succès.");
@@ -273,7 +249,6 @@ void reinitialiser_panier(std::span<int> tPanier, std::span<int> tQuantite, int&
     supprimer_article(tPanier, tQuantite, tLogPanier, tPanier[0], numClient, tNumClient, tLogClient,
                       tRef, tLogArticle, tPrixUnitaire, tCagnotte);
   }
-  tLogPanier = 0;
 }
 
 void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::span<const int> tRef,
@@ -285,90 +260,64 @@ void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::spa
   afficherContenuPanier(tPanier, tLogPanier);
   afficherLigne("Récap :");
   afficherLigne("Réf   Qté   Poids   Vol     PrixU   PoidsTot   VolTot   PrixTot");
-
-  float poidsTotal = 0;
-  float volumeTotal = 0;
-  float montantTotal = 0;
-  std::string attentionDepassement;
   for (int i = 0; i < tLogPanier; ++i) {
-    const int article = trouver_index_article(tPanier[i], tRef, tLogArticle);
-    const float poids = article < 0 ? 0.0F : tPoid[article];
-    const float volume = article < 0 ? 0.0F : tVol[article];
-    const float prix = article < 0 ? 0.0F : tPrixUnitaire[article];
-    const auto quantite = static_cast<float>(tQuantite[i]);
-    afficher(tPanier[i], "\t ", tQuantite[i], "\t ", Montant{poids}, "\t ", Montant{volume}, "\t ",
-             Montant{prix}, "\t ", Montant{quantite * poids}, "\t ", Montant{quantite * volume},
-             "\t ", Montant{quantite * prix}, "\n");
-
-    // The limits are tested after every line, so each line past a limit adds its own warning.
-    poidsTotal += quantite * poids;
-    volumeTotal += quantite * volume;
-    montantTotal += quantite * prix;
-    if (poidsTotal > chargeMaximale) {
-      composer(attentionDepassement, "Dépassement de la charge autorisée de ",
-               Montant{poidsTotal - chargeMaximale}, " kg.\n");
-    }
-    if (volumeTotal > volumeCoffre) {
-      composer(attentionDepassement, "Dépassement du volume autorisé de ",
-               Montant{volumeTotal - volumeCoffre}, " litres.\n");
-    }
-    if (budget > 0 && montantTotal > budget) {
-      attentionDepassement += avertissementBudget(montantTotal, budget);
-    }
+    const ValeursLigne ligne =
+        valeursLigne(tPanier[i], tQuantite[i], tRef, tPoid, tVol, tPrixUnitaire, tLogArticle);
+    afficher(tPanier[i], "\t ", tQuantite[i], "\t ", Montant{ligne.poidsUnitaire}, "\t ",
+             Montant{ligne.volumeUnitaire}, "\t ", Montant{ligne.prixUnitaire}, "\t ",
+             Montant{ligne.poids}, "\t ", Montant{ligne.volume}, "\t ", Montant{ligne.prix}, "\n");
   }
-
+  const TotauxPanier totaux =
+      totaliserPanier(tPanier, tQuantite, tLogPanier, tRef, tPoid, tVol, tPrixUnitaire, tLogArticle,
+                      volumeCoffre, chargeMaximale, budget);
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
-  afficher("Prix total à payer: ", Montant{montantTotal}, " euros\n");
+  afficher("Prix total à payer: ", Montant{totaux.montant}, " euros\n");
   afficher("Cagnotte totale : ", Montant{client < 0 ? 0.0F : tCagnotte[client]}, " euros\n");
-  afficher("Volume utilise : ", Montant{volumeTotal}, " litres\n");
-  afficher("Charge Actuelle: ", Montant{poidsTotal}, " kg\n");
-  if (!attentionDepassement.empty()) {
-    afficherTexte("Attention : " + attentionDepassement);
+  afficher("Volume utilise : ", Montant{totaux.volume}, " litres\n");
+  afficher("Charge Actuelle: ", Montant{totaux.poids}, " kg\n");
+  if (!totaux.avertissements.empty()) {
+    afficher("Attention : ", totaux.avertissements);
   }
 }
 
 void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span<const int> tRef,
-                         int tLogArticle, std::span<const float> tPrixUnitaire,
-                         std::span<const int> tQuantite, std::span<float> tCagnotte, int numClient,
-                         std::span<const int> tNumClient, int tLogClient, float budget,
-                         std::span<const int> tSus) {
-  float montantTotal = 0;
-  std::string attentionDepassement;
-  for (int i = 0; i < tLogPanier; ++i) {
-    montantTotal += static_cast<float>(tQuantite[i]) *
-                    prixUnitaireDe(tPanier[i], tRef, tPrixUnitaire, tLogArticle);
-    if (budget > 0 && montantTotal > budget) {
-      attentionDepassement += avertissementBudget(montantTotal, budget);
-    }
-  }
-
+                         int tLogArticle, std::span<const float> tPoid, std::span<const float> tVol,
+                         std::span<const float> tPrixUnitaire, std::span<const int> tQuantite,
+                         std::span<float> tCagnotte, int numClient, std::span<const int> tNumClient,
+                         int tLogClient, float budget, std::span<const int> tSus) {
+  const TotauxPanier totaux =
+      totaliserPanier(tPanier, tQuantite, tLogPanier, tRef, tPoid, tVol, tPrixUnitaire, tLogArticle,
+                      kSansLimite, kSansLimite, budget);
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
-  afficher("Prix total à payer: ", Montant{montantTotal}, " euros\n");
+  afficher("Prix total à payer: ", Montant{totaux.montant}, " euros\n");
   if (budget > 0) {
     afficher("Budget : ", Montant{budget}, " euros\n");
   }
-  if (client < 0) {
-    return;  // the session only runs for a client of the table
-  }
-  if (tSus[client] == 1) {
+  const CasPaiement cas = casDePaiement(totaux.montant, budget, tCagnotte[client], tSus[client]);
+  if (cas.carteSuspendue) {
     afficherLigne("Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.");
     return;
   }
-  if (tSus[client] == 0) {
+  if (cas.cagnotteAffichee) {
     afficher("Cagnotte totale : ", Montant{tCagnotte[client]}, " euros\n");
   }
-
-  const bool budgetDepasse = budget > 0 && montantTotal > budget;
-  if (budgetDepasse && montantTotal - budget > tCagnotte[client]) {
-    afficherTexte("Attention : " + attentionDepassement);
+  if (cas.cagnotteInsuffisante) {
+    afficher("Attention : ", totaux.avertissements);
     afficherLigne(
         "Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
         "pour la déduire et payer");
     afficher("Montant de votre cagnotte ", Montant{tCagnotte[client]}, "\n");
   }
-  if (budgetDepasse && tCagnotte[client] + budget > montantTotal) {
-    couvrirParCagnotte(montantTotal, budget, attentionDepassement, numClient, tNumClient, tCagnotte,
-                       tLogClient, client);
+  if (cas.couvertParCagnotte) {
+    afficher("Attention : ", totaux.avertissements);
+    afficherLigne(
+        "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
+        "payer.");
+    afficher("Montant de votre cagnotte ", Montant{tCagnotte[client]}, "\n");
+    if (veutDeduire()) {
+      deduireEtAfficherReste(numClient, lireDeductionAuMoins(cas.deductionMinimale), tNumClient,
+                             tCagnotte, tLogClient, client);
+    }
   }
   if (veutDeduire()) {
     deduireEtAfficherReste(numClient, lireMontantDeduction(), tNumClient, tCagnotte, tLogClient,
@@ -452,9 +401,9 @@ void global_client(const SystemeFichiers& systeme) {
         break;
       case 9:
         quitter_application(panier.tPanier, panier.tLogPanier, catalogue.tRef,
-                            catalogue.tLogArticle, catalogue.tPrix, panier.tQuantite,
-                            clients.tCagnotte, limites.numClient, clients.tNumClient,
-                            clients.tLogClient, budget, clients.tSus);
+                            catalogue.tLogArticle, catalogue.tPoids, catalogue.tVol,
+                            catalogue.tPrix, panier.tQuantite, clients.tCagnotte, limites.numClient,
+                            clients.tNumClient, clients.tLogClient, budget, clients.tSus);
         sauvegarderEnQuittant(clients, systeme);
         return;
       default:  // 0: the menu comes again

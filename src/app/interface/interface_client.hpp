@@ -86,12 +86,12 @@ void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::spa
                           float volumeCoffre, float chargeMaximale, float budget);
 
 // Totals the cart against the budget and offers the deductions from the kitty, unless the
-// client's kitty is suspended.
+// client's kitty is suspended. REQUIRES: numClient is in the client table.
 void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span<const int> tRef,
-                         int tLogArticle, std::span<const float> tPrixUnitaire,
-                         std::span<const int> tQuantite, std::span<float> tCagnotte, int numClient,
-                         std::span<const int> tNumClient, int tLogClient, float budget,
-                         std::span<const int> tSus);
+                         int tLogArticle, std::span<const float> tPoid, std::span<const float> tVol,
+                         std::span<const float> tPrixUnitaire, std::span<const int> tQuantite,
+                         std::span<float> tCagnotte, int numClient, std::span<const int> tNumClient,
+                         int tLogClient, float budget, std::span<const int> tSus);
 
 // Takes `montant` from the kitty of client numClient when the kitty holds that much, and says
 // what it did.
