@@ -13,29 +13,23 @@
 #include "app/interface/interface_client.hpp"
 #include "app/interface/interface_resp.hpp"
 
-int choixInterface() {
-  afficherLigne("Choix de l'interface: ");
-  afficherLigne("1. Interface 'responsable': Pour les responsables");
-  afficherLigne("2. Interface 'Client'     : Pour les clients");
-  int choix = 0;
-  afficherTexte("Vous choisissez l'interface n°: ");
-  while (!lireEntier(choix) || (choix != 1 && choix != 2)) {
-    afficherTexte("ERREUR : Veuillez entrer un choix valide (1 ou 2) : ");
-    ignorerFinDeLigne();
-    afficherTexte("Vous choisissez l'interface n°: ");
-  }
-  afficherLigne(choix == 1 ? "Vous avez choisi l'interface responsable."
-                           : "Vous avez choisi l'interface client.");
-  return choix;
-}
-
 namespace {
 
+constexpr std::string_view kQuestionInterface = "Vous choisissez l'interface n°: ";
+
+// The interface: 1 or 2. A wrong entry gets the error prompt, then the question again on the
+// same line; the rest of the accepted line stays pending.
+constexpr SaisieValidee kChoixInterface{
+    lireEntier, [](int choix) { return choix == 1 || choix == 2; },
+    Refus{Flux::sortie, "ERREUR : Veuillez entrer un choix valide (1 ou 2) : ", Rejet::apresTexte,
+          kQuestionInterface}};
+
 // Takes the exclusive lock of the data folder for the run: a second session on the same shop
-// would work on tables that the first is about to write over. Returns the folder's descriptor,
-// which holds the lock until it is closed (the system releases it with the process, however it
-// ends); an empty one when the folder cannot be opened or its file system cannot lock, where the
-// run goes on unlocked. Returns false, having said why, when another run holds the lock.
+// would work on tables that the first is about to write over. `verrou` receives the folder's
+// descriptor, which holds the lock until it is closed (the system releases it with the process,
+// however it ends). Returns false, having said why, when another run holds the lock; true
+// otherwise, `verrou` left empty when the folder cannot be opened or its file system cannot lock,
+// where the run goes on unlocked.
 bool verrouillerDonnees(const SystemeFichiers& systeme, DescripteurGarde& verrou) {
   const int dossier = systeme.ouvrir(kDossierDonnees, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dossier < 0) {
@@ -56,6 +50,18 @@ bool verrouillerDonnees(const SystemeFichiers& systeme, DescripteurGarde& verrou
 }
 
 }  // namespace
+
+int choixInterface() {
+  afficherTexte(
+      "Choix de l'interface: \n"
+      "1. Interface 'responsable': Pour les responsables\n"
+      "2. Interface 'Client'     : Pour les clients\n");
+  afficherTexte(kQuestionInterface);
+  const int choix = lireValide(kChoixInterface);
+  afficherLigne(choix == 1 ? "Vous avez choisi l'interface responsable."
+                           : "Vous avez choisi l'interface client.");
+  return choix;
+}
 
 int boutique(const SystemeFichiers& systeme) {
   DescripteurGarde verrou;

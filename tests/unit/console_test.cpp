@@ -158,6 +158,86 @@ TEST_F(EntreeSimulee, IgnorerFinDeLigneDropsUpToAndWithTheNewline) {
   EXPECT_EQ(reste(), "");
 }
 
+bool auDessusDeDix(int valeur) {
+  return valeur > 10;
+}
+
+// The one loop of the validated reads, on each way of answering a refusal: the text on its
+// stream, the rest of the refused line dropped or not, the question again, and the rest of the
+// accepted line dropped or left.
+TEST_F(EntreeSimulee, LireValideAnswersEachRefusalAsItsDescriptionSays) {
+  struct Cas {
+    const char* nom;
+    Refus refus;
+    bool rejetApres;
+    const char* saisie;
+    int valeur;
+    const char* sortie;
+    const char* erreur;
+    const char* reste;
+  };
+  const Cas cas[] = {
+      {"a line, the rest dropped after it",
+       {Flux::sortie, "non\n", Rejet::apresTexte},
+       false,
+       "abc 5\n3\n12 13\n",
+       12,
+       "non\nnon\n",
+       "",
+       " 13\n"},
+      {"dropped before it",
+       {Flux::sortie, "non\n", Rejet::avantTexte},
+       false,
+       "5 x\n11\n",
+       11,
+       "non\n",
+       "",
+       "\n"},
+      {"then the question again",
+       {Flux::sortie, "E ", Rejet::apresTexte, "Q? "},
+       false,
+       "1\n2\n30\n",
+       30,
+       "E Q? E Q? ",
+       "",
+       "\n"},
+      {"on standard error",
+       {Flux::erreur, "erreur", Rejet::apresTexte},
+       true,
+       "x\n20 21\nsuite",
+       20,
+       "",
+       "erreur",
+       "suite"},
+      {"nothing dropped: the next read takes the rest",
+       {Flux::sortie, ".", Rejet::aucun},
+       false,
+       "1 2 3 40\n",
+       40,
+       "...",
+       "",
+       "\n"},
+  };
+  for (const Cas& c : cas) {
+    taper(c.saisie);
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    const int valeur = lireValide(SaisieValidee{lireEntier, auDessusDeDix, c.refus, c.rejetApres});
+    EXPECT_EQ(sortieCapturee(), c.sortie) << c.nom;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur) << c.nom;
+    EXPECT_EQ(valeur, c.valeur) << c.nom;
+    EXPECT_EQ(reste(), c.reste) << c.nom;
+  }
+}
+
+// Texts joined when the program is built.
+TEST(Console, JoindreJoinsTextsWithoutTheirTerminators) {
+  constexpr char kDebut[] = "ab\n";
+  constexpr auto kTout = joindre(kDebut, "", "cd", "\te\n");
+  static_assert(kTout.size() == 8);
+  EXPECT_EQ(enTexte(kTout), "ab\ncd\te\n");
+}
+
 // The end of input ends the program from inside a read: status 0 and one newline behind what
 // standard output already held. The child's standard output goes to a file the test reads.
 class FinEntree : public EntreeSimulee {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "app/core_logic/tables.hpp"
+#include "app/interface/saisies_client.hpp"
 #include "support/outils.hpp"
 
 namespace {
@@ -48,6 +50,33 @@ TEST(AjouterArticle, AFullCartIsReportedBeforeAnEmptyCatalogue) {
     EXPECT_EQ(tLogPanier, c.tLogPanier) << c.nom;
     EXPECT_EQ(tCagnotte[0], 1.5F) << c.nom;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class SaisiesClient : public EssaiAuClavier {};
+
+// Each read of the customer's screens that needs nothing of the session, by itself.
+TEST_F(SaisiesClient, EachReadAnswersARefusalWithItsOwnText) {
+  const std::string ouiNon = "ERREUR : Veuillez entrer 1 pour Oui ou 0 pour Non : ";
+  taper("2\noui\n1\n");
+  capturerSortie();
+  EXPECT_EQ(lireValide(kOuiUnNonZero), 1);
+  EXPECT_EQ(sortieCapturee(), ouiNon + ouiNon);
+
+  // A budget of 0 or below is refused; a nan passes, and counts as no budget later on.
+  taper("0\n-3\nnan\n");
+  capturerSortie();
+  EXPECT_TRUE(std::isnan(lireValide(kBudget)));
+  EXPECT_EQ(sortieCapturee(),
+            repete("ERREUR : Veuillez entrer un budget valide (nombre positif) : ", 2));
+
+  taper("7\n8\n-1\n9\n");
+  capturerSortie();
+  EXPECT_EQ(lireValide(kChoixMenuClient), 9);
+  EXPECT_EQ(sortieCapturee(), repete("ERREUR : Veuillez entrer un choix valide : ", 3));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/fichiers.hpp"
+#include "app/interface/saisies_responsable.hpp"
 #include "support/outils.hpp"
 #include "support/systeme_simule.hpp"
 
@@ -167,6 +169,41 @@ TEST(Listes, TheClientListingEndsWithItsClosingLine) {
             "\t 3\t\t 0.00\t\t 1\n\n"
             "\t 41\t\t 12.50\t\t 0\n\n"
             "\t Fin de la liste !\n");
+}
+
+}  // namespace
+
+namespace {
+
+class SaisiesResponsable : public EssaiAuClavier {};
+
+// Each read of the manager's screens, by itself: a refused entry, then an accepted one.
+TEST_F(SaisiesResponsable, EachReadAnswersARefusalWithItsOwnText) {
+  const auto essayer = [this](const auto& saisie, const std::string& tape) {
+    taper(tape);
+    capturerSortie();
+    const auto valeur = lireValide(saisie);
+    return std::make_pair(static_cast<double>(valeur), sortieCapturee() + "|" + reste());
+  };
+  using Resultat = std::pair<double, std::string>;
+  EXPECT_EQ(essayer(kOuiZeroNonUn, "2\n1 x\n"),
+            Resultat(1, "\t Veuillez entrer un choix valide ! \n| x\n"));
+  EXPECT_EQ(essayer(kConfirmationOuiZero, "oui\n0\n"),
+            Resultat(0, "/!/ Entrez une valeur valide /!/|\n"));
+  EXPECT_EQ(essayer(kDecalage, "-1\n0\n"),
+            Resultat(0, "\t Veuillez entrer un nombre valide : |\n"));
+  EXPECT_EQ(essayer(kReferenceARechercher, "0\n7\n"),
+            Resultat(7, "\tEntrez une référence valide\n|\n"));
+  EXPECT_EQ(essayer(kNumeroClient, "-5\n8\n"), Resultat(8, "\t Entrez une valeur valide ! \n|\n"));
+  EXPECT_EQ(essayer(kPoidsNouveau, "0\n2,5\n"),
+            Resultat(2.5, "\t Veuillez entrer un poids valide.\n|\n"));
+  EXPECT_EQ(essayer(kPrixCorrect, "inf\n1\n"),
+            Resultat(1, "\t Veuillez entrer un prix correct !\n|\n"));
+  // The menu's refusal: the menu again, then its own prompt.
+  const Resultat menu = essayer(kChoixMenuResponsable, "13\n12\n");
+  EXPECT_EQ(menu.first, 12);
+  EXPECT_EQ(menu.second,
+            std::string(enTexte(kMenuResponsable)) + "Veuillez entrer un choix valide : |\n");
 }
 
 }  // namespace

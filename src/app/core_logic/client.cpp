@@ -16,8 +16,19 @@
 
 namespace {
 
-// What verifInt answers to a wrong entry.
-constexpr const char* kErreurSaisie = "Erreur de saisie, veuillez recommencer : ";
+// verifInt: an integer of 0 or more. A wrong entry gets the error text, then its line is
+// dropped, and nothing is asked again; the accepted line is dropped too.
+constexpr Refus kErreurSaisie{Flux::erreur,
+                              "Erreur de saisie, veuillez recommencer : ", Rejet::apresTexte};
+constexpr SaisieValidee kVerifInt{lireEntier, [](int valeur) { return valeur >= 0; }, kErreurSaisie,
+                                  true};
+
+// verifFloat: a decimal of 0 or more. A wrong entry's line is dropped before the error text; the
+// rest of the accepted line stays pending.
+constexpr SaisieValidee kVerifFloat{
+    lireFlottant, [](float valeur) { return valeur >= 0; },
+    Refus{Flux::erreur,
+          "ERREUR : Veuillez entrer une valeur valide (entier positif) : ", Rejet::avantTexte}};
 
 int premierIndex(int valeur, std::span<const int> colonne, int tLogique) {
   for (int i = 0; i < tLogique; ++i) {
@@ -182,11 +193,13 @@ void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire,
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
   // Without a client no kitty changes, and only the line's own values can refuse a quantity.
   const float cagnotte = client >= 0 ? tCagnotte[client] : std::numeric_limits<float>::infinity();
-  verifInt(quantite);
-  while (!quantitePanierAcceptable(cagnotte, ancienneQuantite, quantite, prixUnitaire)) {
-    ecrireErreur(kErreurSaisie);
-    verifInt(quantite);
-  }
+  // verifInt has dropped the refused line already: its error text alone answers.
+  quantite = lireValide(SaisieValidee{lireParVerifInt,
+                                      [&](int valeur) {
+                                        return quantitePanierAcceptable(cagnotte, ancienneQuantite,
+                                                                        valeur, prixUnitaire);
+                                      },
+                                      Refus{Flux::erreur, kErreurSaisie.texte, Rejet::aucun}});
 }
 
 void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
@@ -210,17 +223,15 @@ void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tL
   }
 }
 
+bool lireParVerifInt(int& valeur) {
+  verifInt(valeur);
+  return true;
+}
+
 void verifInt(int& var) {
-  while (!lireEntier(var) || var < 0) {
-    ecrireErreur(kErreurSaisie);
-    ignorerFinDeLigne();
-  }
-  ignorerFinDeLigne();
+  var = lireValide(kVerifInt);
 }
 
 void verifFloat(float& var) {
-  while (!lireFlottant(var) || var < 0) {
-    ignorerFinDeLigne();
-    ecrireErreur("ERREUR : Veuillez entrer une valeur valide (entier positif) : ");
-  }
+  var = lireValide(kVerifFloat);
 }

@@ -140,3 +140,8 @@ void verifInt(int& var);
 // Reads a decimal number of 0 or more, asking again after each wrong entry; the rest of the line
 // stays pending. Prints no prompt of its own.
 void verifFloat(float& var);
+
+// Reads with verifInt, which always ends with a value: the reader of the validated reads that
+// ask more of verifInt's number (a reference in a table, a quantity the kitty takes). Returns
+// true.
+bool lireParVerifInt(int& valeur);

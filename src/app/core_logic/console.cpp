@@ -130,6 +130,21 @@ void ignorerFinDeLigne() {
   }
 }
 
+void refuser(const Refus& refus) {
+  if (refus.rejet == Rejet::avantTexte) {
+    ignorerFinDeLigne();
+  }
+  if (refus.flux == Flux::erreur) {
+    ecrireErreur(refus.texte);
+  } else {
+    afficherTexte(refus.texte);
+  }
+  if (refus.rejet == Rejet::apresTexte) {
+    ignorerFinDeLigne();
+  }
+  afficherTexte(refus.rappel);
+}
+
 GestionnaireFinEntree definirFinEntree(GestionnaireFinEntree gestionnaire) {
   const GestionnaireFinEntree ancien = console.finEntree;
   console.finEntree = gestionnaire;

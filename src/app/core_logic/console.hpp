@@ -8,6 +8,7 @@
 // (terminerConsole).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -42,6 +43,78 @@ std::string lireMotSecret(std::size_t tailleMax);
 
 // Drops the rest of the current line, its newline included. At the end of input it just stops.
 void ignorerFinDeLigne();
+
+// Validated reads, described as data: what is read, what is accepted, what answers a refusal.
+
+// The stream a refusal text goes to.
+enum class Flux { sortie, erreur };
+
+// When the rest of a refused line is dropped: before the refusal text, after it, or not at all
+// (a read that drops its own rest, such as verifInt, leaves nothing to drop).
+enum class Rejet { avantTexte, apresTexte, aucun };
+
+// What answers a refused entry, in this order: the rest of the line dropped (avantTexte), the
+// text written as it stands to its stream, the rest dropped (apresTexte), then `rappel` written
+// to standard output (the question again).
+struct Refus {
+  Flux flux;
+  std::string_view texte;
+  Rejet rejet;
+  std::string_view rappel = {};
+};
+
+// A validated read: `lire` reads a value (false when none could be read there), `accepte` says
+// whether it is taken, and every refused entry gets `refus` and a new read. With rejetApres, the
+// rest of the accepted entry's line is dropped too; otherwise it stays pending.
+template <typename T, typename Accepte>
+struct SaisieValidee {
+  bool (*lire)(T&);
+  Accepte accepte;
+  Refus refus;
+  bool rejetApres = false;
+};
+
+// The answer of a yes-or-no question, whichever of the two means yes.
+constexpr bool zeroOuUn(int valeur) {
+  return valeur == 0 || valeur == 1;
+}
+
+// Answers a refused entry as `refus` says.
+void refuser(const Refus& refus);
+
+// Runs the validated read `saisie` until an entry is accepted, and returns that entry. At the
+// end of input, the end-of-input handler runs, as at every read.
+template <typename T, typename Accepte>
+T lireValide(const SaisieValidee<T, Accepte>& saisie) {
+  T valeur{};
+  while (!saisie.lire(valeur) || !saisie.accepte(valeur)) {
+    refuser(saisie.refus);
+  }
+  if (saisie.rejetApres) {
+    ignorerFinDeLigne();
+  }
+  return valeur;
+}
+
+// Texts known when the program is built, joined then into one, such as a whole menu, so that it
+// is written at once: joindre(kEntete, "ligne\n", kBordure) is a std::array of their bytes.
+template <std::size_t... Tailles>
+constexpr auto joindre(const char (&... textes)[Tailles]) {
+  std::array<char, ((Tailles - 1) + ...)> tout{};
+  std::size_t position = 0;
+  for (const std::string_view texte : {std::string_view(textes, Tailles - 1)...}) {
+    for (const char c : texte) {
+      tout[position++] = c;
+    }
+  }
+  return tout;
+}
+
+// A joined text, as a text.
+template <std::size_t Taille>
+constexpr std::string_view enTexte(const std::array<char, Taille>& texte) {
+  return {texte.data(), Taille};
+}
 
 // What the end of input does. The program's handler (the default) writes one newline to
 // standard output, puts back a terminal that a password read changed, ends the console and the

@@ -9,6 +9,7 @@
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/interface/interface_resp.hpp"
+#include "app/interface/saisies_client.hpp"
 
 namespace {
 
@@ -27,25 +28,22 @@ float enSimplePrecision(double budget) {
   return static_cast<float>(budget);
 }
 
-// Reads 1 (yes) or 0 (no), asking again after anything else.
-int lireOuiNon() {
-  int reponse = 0;
-  while (!lireEntier(reponse) || (reponse != 0 && reponse != 1)) {
-    ignorerFinDeLigne();
-    afficherTexte("ERREUR : Veuillez entrer 1 pour Oui ou 0 pour Non : ");
-  }
-  return reponse;
+// A number read with verifInt that `trouver` finds among the tLogique entries of `colonne`: a
+// client's number, a reference of the catalogue or of the cart. verifInt drops every line
+// itself: the refusal prompt alone answers a number not found.
+auto saisieDans(int (*trouver)(int, std::span<const int>, int), std::span<const int> colonne,
+                int tLogique, std::string_view refus) {
+  return SaisieValidee{
+      lireParVerifInt,
+      [trouver, colonne, tLogique](int valeur) { return trouver(valeur, colonne, tLogique) >= 0; },
+      Refus{Flux::sortie, refus, Rejet::aucun}};
 }
 
 // Reads with verifInt a reference that is on a cart line; returns that reference.
 int lireReferenceDuPanier(std::span<const int> tPanier, int tLogPanier) {
-  int reference = 0;
-  verifInt(reference);
-  while (trouver_index_article(reference, tPanier, tLogPanier) < 0) {
-    afficherTexte("Article non trouvé dans le panier. Veuillez entrer une référence valide : ");
-    verifInt(reference);
-  }
-  return reference;
+  return lireValide(
+      saisieDans(trouver_index_article, tPanier, tLogPanier,
+                 "Article non trouvé dans le panier. Veuillez entrer une référence valide : "));
 }
 
 void afficherContenuPanier(std::span<const int> tPanier, int tLogPanier) {
@@ -60,11 +58,13 @@ void afficherContenuPanier(std::span<const int> tPanier, int tLogPanier) {
 bool veutDeduire() {
   afficherTexte(
       "Voulez-vous déduire de votre cagnotte avant de quitter ? (1 pour Oui, 0 pour Non) : ");
-  return lireOuiNon() == 1;
+  return lireValide(kOuiUnNonZero) == 1;
 }
 
+constexpr std::string_view kQuestionDeduction = "Entrez le montant à déduire de votre cagnotte : ";
+
 float lireMontantDeduction() {
-  afficherTexte("Entrez le montant à déduire de votre cagnotte : ");
+  afficherTexte(kQuestionDeduction);
   float montantDeduction = 0;
   verifFloat(montantDeduction);
   return montantDeduction;
@@ -77,16 +77,21 @@ void deduireEtAfficherReste(int numClient, float montant, std::span<const int> t
   afficher("Il vous reste ", Montant{tCagnotte[client]}, " euros dans votre cagnotte.\n");
 }
 
+// verifFloat, which always ends with a value: the reader of the deduction that must be enough.
+bool lireParVerifFloat(float& valeur) {
+  verifFloat(valeur);
+  return true;
+}
+
 // Reads a deduction of at least `minimum`, asking again with the minimum after a smaller one.
 float lireDeductionAuMoins(float minimum) {
-  float montantDeduction = lireMontantDeduction();
-  while (minimum > montantDeduction) {
-    afficherLigne(
-        "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant dû.");
-    afficher("Montant minimum à déduire pour payer : ", Montant{minimum}, "\n");
-    montantDeduction = lireMontantDeduction();
-  }
-  return montantDeduction;
+  std::string refus =
+      "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant dû.\n";
+  composer(refus, "Montant minimum à déduire pour payer : ", Montant{minimum}, "\n");
+  afficherTexte(kQuestionDeduction);
+  return lireValide(SaisieValidee{lireParVerifFloat,
+                                  [minimum](float montant) { return !(minimum > montant); },
+                                  Refus{Flux::sortie, refus, Rejet::aucun, kQuestionDeduction}});
 }
 
 // Saves the client table at the quit; while the save fails, offers to try again.
@@ -95,7 +100,7 @@ void sauvegarderEnQuittant(const TableClients& clients, const SystemeFichiers& s
                              clients.tLogClient, clients.reste, systeme)) {
     afficherLigne("ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.");
     afficherTexte("Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : ");
-    if (lireOuiNon() == 0) {
+    if (lireValide(kOuiUnNonZero) == 0) {
       break;
     }
   }
@@ -107,20 +112,13 @@ void sauvegarderEnQuittant(const TableClients& clients, const SystemeFichiers& s
 void configurer_session_client(std::span<const int> tNumClient, int tLogClient, double& budget,
                                float& volumeCoffre, float& chargeMaximale, int& numClient) {
   afficherTexte("Veuillez saisir votre numéro de client : ");
-  verifInt(numClient);
-  while (trouver_index_client(numClient, tNumClient, tLogClient) < 0) {
-    afficherTexte("ERREUR : Veuillez entrer un numéro de client valide : ");
-    verifInt(numClient);
-  }
+  numClient = lireValide(saisieDans(trouver_index_client, tNumClient, tLogClient,
+                                    "ERREUR : Veuillez entrer un numéro de client valide : "));
 
   afficherTexte("Voulez-vous définir un budget à ne pas dépasser ? (1 pour Oui, 0 pour Non) : ");
-  if (lireOuiNon() == 1) {
+  if (lireValide(kOuiUnNonZero) == 1) {
     afficherTexte("Entrez le budget à ne pas dépasser : ");
-    // A nan passes this test on purpose: every later use asks whether the budget is above 0.
-    while (!lireDouble(budget) || budget <= 0) {
-      ignorerFinDeLigne();
-      afficherTexte("ERREUR : Veuillez entrer un budget valide (nombre positif) : ");
-    }
+    budget = lireValide(kBudget);
   }
 
   afficherTexte("Veuillez saisir la taille disponible du véhicule (en litres) : ");
@@ -130,24 +128,13 @@ void configurer_session_client(std::span<const int> tNumClient, int tLogClient, 
 }
 
 void affiche_client() {
-  afficherEnteteMenu();
-  afficherLigne("||\t1 : Afficher le récapitulatif du panier.\t \t||");
-  afficherLigne("||\t2 : Afficher les articles disponibles.\t\t\t||");
-  afficherLigne("||\t3 : Ajouter un article au panier.   \t\t\t||");
-  afficherLigne("||\t4 : Supprimer un article du panier. \t\t\t||");
-  afficherLigne("||\t5 : Modifier la quantité d'un article du panier. \t||");
-  afficherLigne("||\t6 : Réinitialiser le panier.\t\t\t\t||");
-  afficherLigne("||\t9 : Quitter.\t\t\t\t\t\t||");
-  afficherBordureMenu();
+  afficherTexte(enTexte(kMenuClient));
 }
 
 void menu_client(int& choix) {
   affiche_client();
   afficherTexte("Vous choisissez: ");
-  while (!lireEntier(choix) || choix < 0 || choix > 9 || choix == 7 || choix == 8) {
-    ignorerFinDeLigne();
-    afficherTexte("ERREUR : Veuillez entrer un choix valide : ");
-  }
+  choix = lireValide(kChoixMenuClient);
 }
 
 void ajouter_article_au_panier(int numClient, std::span<const int> tRef,
@@ -167,14 +154,10 @@ void ajouter_article_au_panier(int numClient, std::span<const int> tRef,
   }
 
   afficherTexte("Entrez la référence de l'article : ");
-  int reference = 0;
-  verifInt(reference);
-  int article = trouver_index_article(reference, tRef, tLogArticle);
-  while (article < 0) {
-    afficherTexte("ERREUR : Article non trouvé. Veuillez entrer une référence valide : ");
-    verifInt(reference);
-    article = trouver_index_article(reference, tRef, tLogArticle);
-  }
+  const int reference = lireValide(
+      saisieDans(trouver_index_article, tRef, tLogArticle,
+                 "ERREUR : Article non trouvé. Veuillez entrer une référence valide : "));
+  const int article = trouver_index_article(reference, tRef, tLogArticle);
   afficherTexte("Entrez la quantité : ");
   int quantite = 0;
   lireQuantitePanier(quantite, 0, tPrixUnitaire[article], numClient, tNumClient, tCagnotte,

@@ -9,53 +9,9 @@
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/responsable.hpp"
+#include "app/interface/saisies_responsable.hpp"
 
 namespace {
-
-// Reference read, and number read, which follows the same rule: an integer above 0; after each
-// wrong entry `refus` is printed and the rest of the line dropped. An accepted entry leaves the
-// rest of its line pending.
-int lireEntierPositif(std::string_view refus) {
-  int valeur = 0;
-  while (!lireEntier(valeur) || valeur <= 0) {
-    afficherLigne(refus);
-    ignorerFinDeLigne();
-  }
-  return valeur;
-}
-
-// Value read: a weight, volume or price above 0. nan and infinities are refused with the rest,
-// as they would reach the catalogue file.
-float lireValeur(std::string_view refus) {
-  float valeur = 0;
-  while (!lireFlottant(valeur) || valeur <= 0) {
-    afficherLigne(refus);
-    ignorerFinDeLigne();
-  }
-  return valeur;
-}
-
-// Choice read of the client screens: 0 (yes) or 1 (no).
-int lireChoix() {
-  int choix = 0;
-  while (!lireEntier(choix) || (choix != 0 && choix != 1)) {
-    afficherLigne("\t Veuillez entrer un choix valide ! ");
-    ignorerFinDeLigne();
-  }
-  return choix;
-}
-
-// The manager's answer to a question of the password change and of a failed quit: 0 (yes) or 1
-// (no). After each wrong entry the refusal prompt comes before the rest of the line is dropped;
-// an accepted entry leaves the rest of its line pending.
-int lireConfirmation() {
-  int choix = 0;
-  while (!lireEntier(choix) || (choix != 0 && choix != 1)) {
-    afficherTexte("/!/ Entrez une valeur valide /!/");
-    ignorerFinDeLigne();
-  }
-  return choix;
-}
 
 // Asks, after a save of the quit failed, whether to try again; true on yes.
 bool veutReessayerSauvegarde() {
@@ -64,7 +20,7 @@ bool veutReessayerSauvegarde() {
   afficherLigne(
       "\t Voulez-vous réessayer ?\n"
       " Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)");
-  return lireConfirmation() == 0;
+  return lireValide(kConfirmationOuiZero) == 0;
 }
 
 // The quit: saves both tables and says which saves were made. While one has failed, offers to
@@ -106,20 +62,6 @@ void afficherClientNonTrouve(int numero) {
 
 }  // namespace
 
-void afficherBordureMenu() {
-  afficherLigne("+----------------------------------------------------------------+");
-}
-
-void afficherEnteteMenu() {
-  afficherTexte("\n");
-  afficherLigne("+-------------+");
-  afficherLigne("|| Bonjour ! ||");
-  afficherLigne("+-------------+");
-  afficherTexte("\n");
-  afficherBordureMenu();
-  afficherLigne("|| Que voulez-vous faire ?\t\t\t\t\t||");
-}
-
 void affichArticles(std::span<const int> tRef, std::span<const float> tPoids,
                     std::span<const float> tVol, std::span<const float> tPrix, int tLogique) {
   afficherLigne("\t Liste des articles\n");
@@ -160,36 +102,19 @@ int affichageConnexion(const SystemeFichiers& systeme) {
 }
 
 void affiche_resp() {
-  afficherEnteteMenu();
-  afficherLigne("||\t1 : Afficher les articles\t\t\t\t||");
-  afficherLigne("||\t2 : Afficher un article\t\t\t\t\t||");
-  afficherLigne("||\t3 : Afficher un client\t\t\t\t\t||");
-  afficherLigne("||\t4 : Afficher les clients\t\t\t\t||");
-  afficherLigne("||\t5 : Ajouter un article\t\t\t\t\t||");
-  afficherLigne("||\t6 : Supprimer un article\t\t\t\t||");
-  afficherLigne("||\t7 : Modifier un article\t\t\t\t\t||");
-  afficherLigne("||\t8 : Ajouter un client\t\t\t\t\t||");
-  afficherLigne("||\t9 : Modifier le statut du client\t\t\t||");
-  afficherLigne("||\t10 : Supprimer un client\t\t\t\t||");
-  afficherLigne("||\t11 : Modifier le mot de passe\t\t\t\t||");
-  afficherLigne("||\t12 : Quittez.\t\t\t\t\t\t||");
-  afficherBordureMenu();
+  afficherTexte(enTexte(kMenuResponsable));
 }
 
 void menu_resp(int& choix) {
   affiche_resp();
   afficherTexte("Vous choisissez: ");
-  while (!lireEntier(choix) || choix < 0 || choix > 12) {
-    ignorerFinDeLigne();
-    affiche_resp();
-    afficherTexte("Veuillez entrer un choix valide : ");
-  }
+  choix = lireValide(kChoixMenuResponsable);
 }
 
 void affichUnArticle(std::span<const int> tRef, std::span<const float> tPoids,
                      std::span<const float> tVol, std::span<const float> tPrix, int tLogique) {
   afficherLigne("\tQuelle est la référence de l'article à rechercher ?");
-  const int ref = lireEntierPositif("\tEntrez une référence valide");
+  const int ref = lireValide(kReferenceARechercher);
   const int index = trouver_index_article(ref, tRef, tLogique);
   if (index < 0) {
     afficherLigne("\t Article introuvable");
@@ -203,38 +128,38 @@ void affichUnArticle(std::span<const int> tRef, std::span<const float> tPoids,
 void affichAjoutArticle(int& ref, float& poids, float& volume, float& prix,
                         std::span<const int> tRef, int tLogique) {
   afficherLigne("\t Entrez la ref du nouveau produit");
-  ref = lireEntierPositif("\t Veuillez entrer une référence valide.");
+  ref = lireValide(kReferenceValide);
   if (trouver_index_article(ref, tRef, tLogique) >= 0) {
     return;
   }
   afficherLigne("\t Entrez le poids du nouveau produit");
-  poids = lireValeur("\t Veuillez entrer un poids valide.");
+  poids = lireValide(kPoidsNouveau);
   afficherLigne("\t Entrez le volume du nouveau produit");
-  volume = lireValeur("\t Veuillez entrer un volume valide.");
+  volume = lireValide(kVolumeNouveau);
   afficherLigne("\t Entrez le prix du nouveau produit");
-  prix = lireValeur("\t Veuillez entrer un prix valide.");
+  prix = lireValide(kPrixNouveau);
 }
 
 void affichSupprimerArticle(int& ref) {
   afficherLigne("\t Quelle est la référence de l'article que vous voulez supprimer ?");
-  ref = lireEntierPositif("\t Veuillez entrer une référence valide.");
+  ref = lireValide(kReferenceValide);
 }
 
 void affichModifierArticle(int& ref, float& poids, float& volume, float& prix) {
   afficherLigne("\t Quelle est la référence de l'article que vous voulez modifier ?");
-  ref = lireEntierPositif("\t Veuillez entrer une référence correcte !");
+  ref = lireValide(kReferenceCorrecte);
   afficherLigne("\t Quel est le nouveau poids à entrer ?");
-  poids = lireValeur("\t Veuillez entrer un poids correct !");
+  poids = lireValide(kPoidsCorrect);
   afficherLigne("\t Quel est le nouveau volume à entrer ?");
-  volume = lireValeur("\t Veuillez entrer un volume correct !");
+  volume = lireValide(kVolumeCorrect);
   afficherLigne("\t Quel est le nouveau prix à entrer ?");
-  prix = lireValeur("\t Veuillez entrer un prix correct !");
+  prix = lireValide(kPrixCorrect);
 }
 
 void affichUnClient(std::span<const int> tNumClient, std::span<const float> tCagnotte,
                     std::span<const int> tSus, int tLogique) {
   afficherLigne("\tVeuillez entrer le numéro du client à rechercher");
-  const int numero = lireEntierPositif("\t Veuillez entrez un numéro valide !");
+  const int numero = lireValide(kNumeroARechercher);
   const int index = trouver_index_client(numero, tNumClient, tLogique);
   if (index < 0) {
     afficherLigne("\t Client introuvable");
@@ -247,7 +172,7 @@ void affichUnClient(std::span<const int> tNumClient, std::span<const float> tCag
 
 void affichAjoutClient(std::span<const int> tNumClient, int tLogique, int& numC) {
   afficherLigne("\t Veuillez entrer le numéro du nouveau client");
-  numC = lireEntierPositif("Entrez un numéro valide !");
+  numC = lireValide(kNumeroNouveau);
   if (trouver_index_client(numC, tNumClient, tLogique) >= 0) {
     ecrireErreur("\t /!/ Client déjà existant. /!/\n");
   }
@@ -255,7 +180,7 @@ void affichAjoutClient(std::span<const int> tNumClient, int tLogique, int& numC)
 
 void affichModifClient(std::span<const int> tNumClient, std::span<int> tSus, int tLogique) {
   afficherTexte("\tEntrez le numéro du client : ");
-  const int numero = lireEntierPositif("\t Entrez une valeur valide ! ");
+  const int numero = lireValide(kNumeroClient);
   const int index = trouver_index_client(numero, tNumClient, tLogique);
   if (index < 0) {
     afficherClientNonTrouve(numero);
@@ -265,7 +190,7 @@ void affichModifClient(std::span<const int> tNumClient, std::span<int> tSus, int
     afficherTexte(
         "\t La cagnotte du client n'est pas suspendu, voulez-vous le suspendre ?\n"
         " ( Oui = 0 / Non = 1 )\n ");
-    if (lireChoix() == 0) {
+    if (lireValide(kOuiZeroNonUn) == 0) {
       tSus[index] = 1;
       afficherLigne("\t La cagnotte est maintenant suspendu");
       return;
@@ -273,7 +198,7 @@ void affichModifClient(std::span<const int> tNumClient, std::span<int> tSus, int
   } else {
     afficher("\t La cagnotte du client ", tNumClient[index],
              " est suspendue, voulez-vous l'activer à nouveau ?\n ( Oui = 0 / Non = 1 )\n");
-    if (lireChoix() == 0) {
+    if (lireValide(kOuiZeroNonUn) == 0) {
       tSus[index] = 0;
       afficherLigne("\t La cagnotte n'est plus suspendu");
       return;
@@ -285,14 +210,14 @@ void affichModifClient(std::span<const int> tNumClient, std::span<int> tSus, int
 void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                        int& tLogique) {
   afficherTexte("\tEntrez le numéro du client : ");
-  const int numero = lireEntierPositif("\t Entrez une valeur valide ! ");
+  const int numero = lireValide(kNumeroClient);
   const int index = trouver_index_client(numero, tNumClient, tLogique);
   if (index < 0) {
     afficherClientNonTrouve(numero);
     return;
   }
   afficherLigne("\tÊtes-vous sur de vouloir supprimer ce client ? ( Oui = 0 / Non = 1 )");
-  if (lireChoix() == 1) {
+  if (lireValide(kOuiZeroNonUn) == 1) {
     afficher("\t Le client ", tNumClient[index], " n'a pas été supprimé.\n");
     return;
   }
@@ -309,7 +234,7 @@ void affichModifMDP(const SystemeFichiers& systeme) {
   afficherLigne(
       "\t Êtes-vous sur de vouloir changer le mot de passe ?\n"
       " Si oui, entrez 0 et sinon entrez 1");
-  if (lireConfirmation() == 1) {
+  if (lireValide(kConfirmationOuiZero) == 1) {
     afficherLigne("\t Vous quittez le menu de modification du mot de passe.");
     return;
   }
@@ -327,11 +252,7 @@ void affichModifMDP(const SystemeFichiers& systeme) {
   const std::string confirmMDP = lireMotSecret(kLongueurMaxMotDePasse);
 
   afficherLigne("\t Veuillez entrer le nouveau décalage");
-  int decalage = 0;
-  while (!lireEntier(decalage) || decalage < 0) {
-    afficherTexte("\t Veuillez entrer un nombre valide : ");
-    ignorerFinDeLigne();
-  }
+  const int decalage = lireValide(kDecalage);
 
   const int verif = verifModifMDP(newMDP, confirmMDP, decalage, systeme);
   if (verif == 0) {
