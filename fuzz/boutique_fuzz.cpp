@@ -92,27 +92,27 @@ std::optional<std::string> lire(const fs::path& chemin) {
   return std::string(std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>());
 }
 
-bool articlesComplets(const std::string& contenu) {
+bool articlesComplets(const std::string& contenu, const Stockage& stockage) {
   ColonneEntiers tRef{};
   ColonneReels tPoids{};
   ColonneReels tVol{};
   ColonneReels tPrix{};
   ResteDuFichier reste;
-  const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, reste);
+  const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, reste, stockage);
   return nombre >= 0 && texteArticles(tRef, tPoids, tVol, tPrix, nombre) == contenu;
 }
 
-bool clientsComplets(const std::string& contenu) {
+bool clientsComplets(const std::string& contenu, const Stockage& stockage) {
   ColonneEntiers tNumClient{};
   ColonneReels tCagnotte{};
   ColonneEntiers tSus{};
   ResteDuFichier reste;
-  const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, reste);
+  const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, reste, stockage);
   return nombre >= 0 && texteClients(tNumClient, tCagnotte, tSus, nombre) == contenu;
 }
 
 // A saved password file is one enciphered word of 1 to 20 bytes, one blank, a shift of 0 or more.
-bool motDePasseComplet(const std::string& contenu) {
+bool motDePasseComplet(const std::string& contenu, const Stockage& /*stockage*/) {
   const std::size_t blanc = contenu.find(' ');
   if (blanc == 0 || blanc == std::string::npos || blanc > 20) {
     return false;
@@ -125,8 +125,10 @@ bool motDePasseComplet(const std::string& contenu) {
 // A saved table is the text of complete records followed by a part of the file as it started
 // (what its load could not take, kept byte for byte): some split of it must show both. Each
 // candidate text of records is put in place to be loaded back.
+using Complet = bool (*)(const std::string& contenu, const Stockage& stockage);
+
 bool tableSauvee(const fs::path& chemin, const std::string& final, std::string_view initial,
-                 bool (*complet)(const std::string&)) {
+                 Complet complet, const Stockage& stockage) {
   for (std::size_t debut = 0; debut <= initial.size(); ++debut) {
     const std::string_view reste = initial.substr(debut);
     if (final.size() < reste.size() ||
@@ -135,52 +137,56 @@ bool tableSauvee(const fs::path& chemin, const std::string& final, std::string_v
     }
     const std::string lignes = final.substr(0, final.size() - reste.size());
     ecrire(chemin, lignes);
-    if (complet(lignes)) {
+    if (complet(lignes, stockage)) {
       return true;
     }
   }
   return false;
 }
 
-void verifierFichier(const char* nom, const std::optional<std::string_view>& initial,
-                     bool (*complet)(const std::string&), bool resteGarde) {
-  const fs::path chemin = fs::path("donnee") / nom;
+void verifierFichier(const fs::path& chemin, const std::optional<std::string_view>& initial,
+                     Complet complet, bool resteGarde, const Stockage& stockage) {
+  const std::string nom = chemin.filename().string();
   const std::optional<std::string> final = lire(chemin);
   if (!final) {
     if (initial) {
-      echouer(std::string(nom) + " has disappeared");
+      echouer(nom + " has disappeared");
     }
     return;
   }
   if (initial && *final == *initial) {
     return;
   }
-  const bool sauve =
-      resteGarde ? tableSauvee(chemin, *final, initial.value_or(""), complet) : complet(*final);
+  const bool sauve = resteGarde
+                         ? tableSauvee(chemin, *final, initial.value_or(""), complet, stockage)
+                         : complet(*final, stockage);
   if (!sauve) {
-    echouer(std::string(nom) + " is neither its start nor a complete save");
+    echouer(nom + " is neither its start nor a complete save");
   }
 }
 
-void lancer(const std::vector<std::string_view>& parties) {
-  const char* noms[] = {"articles.txt", "client.txt", "mdp.txt"};
+void lancer(const std::vector<std::string_view>& parties, const fs::path& racine) {
+  const Stockage stockage{systemeReel(), cheminsDonnees(racine.string())};
+  const fs::path chemins[] = {stockage.chemins.articles, stockage.chemins.clients,
+                              stockage.chemins.motDePasse};
   std::optional<std::string_view> initiaux[3];
-  fs::create_directory("donnee");
+  fs::create_directory(stockage.chemins.dossier);
   for (std::size_t i = 0; i + 1 < parties.size(); ++i) {
     if (parties[i].empty()) {
       continue;
     }
     initiaux[i] = parties[i];
-    ecrire(fs::path("donnee") / noms[i], parties[i]);
+    ecrire(chemins[i], parties[i]);
   }
-  ecrire("clavier", parties.size() == 4 ? parties[3] : std::string_view{});
+  const fs::path clavierTape = racine / "clavier";
+  ecrire(clavierTape, parties.size() == 4 ? parties[3] : std::string_view{});
 
   {
-    Clavier clavier("clavier");
+    Clavier clavier(clavierTape.c_str());
     FluxOctets* const standard = definirEntree(&clavier.flux());
     const GestionnaireFinEntree finStandard = definirFinEntree(finDeSaisie);
     try {
-      boutique();
+      boutique(stockage);
     } catch (const FinDeSaisie&) {
     }
     definirFinEntree(finStandard);
@@ -188,13 +194,12 @@ void lancer(const std::vector<std::string_view>& parties) {
   }
   viderSortie();
 
-  verifierFichier(noms[0], initiaux[0], articlesComplets, true);
-  verifierFichier(noms[1], initiaux[1], clientsComplets, true);
-  verifierFichier(noms[2], initiaux[2], motDePasseComplet, false);
-  for (const auto& entree : fs::directory_iterator("donnee")) {
-    const std::string nom = entree.path().filename().string();
-    if (nom != noms[0] && nom != noms[1] && nom != noms[2]) {
-      echouer("file left behind: " + nom);
+  verifierFichier(chemins[0], initiaux[0], articlesComplets, true, stockage);
+  verifierFichier(chemins[1], initiaux[1], clientsComplets, true, stockage);
+  verifierFichier(chemins[2], initiaux[2], motDePasseComplet, false, stockage);
+  for (const auto& entree : fs::directory_iterator(stockage.chemins.dossier)) {
+    if (entree.path() != chemins[0] && entree.path() != chemins[1] && entree.path() != chemins[2]) {
+      echouer("file left behind: " + entree.path().filename().string());
     }
   }
 }
@@ -212,14 +217,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const std::vector<std::string_view> parties =
       decouper(std::string_view(reinterpret_cast<const char*>(donnees), taille));
-  const fs::path origine = fs::current_path();
   std::string modele = (fs::temp_directory_path() / "boutique-fuzz-XXXXXX").string();
   if (::mkdtemp(modele.data()) == nullptr) {
     echouer("mkdtemp failed");
   }
-  fs::current_path(modele);
-  lancer(parties);
-  fs::current_path(origine);
+  lancer(parties, modele);
   fs::remove_all(modele);
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "app/core_logic/chemins_donnees.hpp"
 #include "app/core_logic/console.hpp"
 #include "app/interface/interface_client.hpp"
 #include "app/interface/interface_resp.hpp"
@@ -30,8 +29,10 @@ constexpr SaisieValidee kChoixInterface{
 // however it ends). Returns false, having said why, when another run holds the lock; true
 // otherwise, `verrou` left empty when the folder cannot be opened or its file system cannot lock,
 // where the run goes on unlocked.
-bool verrouillerDonnees(const SystemeFichiers& systeme, DescripteurGarde& verrou) {
-  const int dossier = systeme.ouvrir(kDossierDonnees, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+bool verrouillerDonnees(const Stockage& stockage, DescripteurGarde& verrou) {
+  const SystemeFichiers& systeme = stockage.systeme;
+  const int dossier =
+      systeme.ouvrir(stockage.chemins.dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dossier < 0) {
     return true;
   }
@@ -63,18 +64,18 @@ int choixInterface() {
   return choix;
 }
 
-int boutique(const SystemeFichiers& systeme) {
+int boutique(const Stockage& stockage) {
   DescripteurGarde verrou;
-  if (!verrouillerDonnees(systeme, verrou)) {
+  if (!verrouillerDonnees(stockage, verrou)) {
     return 0;
   }
   if (choixInterface() == 1) {
     // A single attempt: a refused login ends the run.
-    if (affichageConnexion(systeme) == 0) {
-      global_resp(systeme);
+    if (affichageConnexion(stockage) == 0) {
+      global_resp(stockage);
     }
   } else {
-    global_client(systeme);
+    global_client(stockage);
   }
   return 0;
 }

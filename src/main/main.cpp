@@ -4,7 +4,8 @@
 #include "main/boutique.hpp"
 
 int main() {
-  const int statut = boutique();
+  // The one place that chooses the real file system and the shop: the working directory's.
+  const int statut = boutique(Stockage{systemeReel(), cheminsDonnees(".")});
   terminerConsole();
   return statut;
 }

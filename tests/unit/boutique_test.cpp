@@ -50,18 +50,17 @@ class UneSessionALaFois : public EssaiAuClavier {
     ASSERT_TRUE(dossier_.cree());
   }
 
- private:
   DossierTemporaire dossier_{"verrou"};
 };
 
 TEST_F(UneSessionALaFois, ARunRefusesAShopThatAnotherRunHolds) {
-  const int autre = ::open("donnee", O_RDONLY | O_DIRECTORY);
+  const int autre = ::open(dossier_.sous("donnee").c_str(), O_RDONLY | O_DIRECTORY);
   EXPECT_EQ(::flock(autre, LOCK_EX | LOCK_NB), 0);
   taper("2\n");
   SystemeSimule systeme;
   capturerSortie();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(boutique(systeme.systeme()), 0);
+  EXPECT_EQ(boutique(dossier_.stockage(systeme.systeme())), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "ERREUR : une autre session utilise déjà le dossier donnee ; réessayez lorsqu'elle "
             "sera terminée.\n");
@@ -79,10 +78,10 @@ TEST_F(UneSessionALaFois, AFolderThatCannotBeLockedLeavesTheRunUnlocked) {
   for (const auto& c : cas) {
     taper("3\n");  // a wrong choice: the run reaches the interface choice
     SystemeSimule systeme;
-    systeme.echouer(c.appel, "donnee", c.raison);
+    systeme.echouer(c.appel, dossier_.sous("donnee"), c.raison);
     capturerSortie();
     try {
-      boutique(systeme.systeme());
+      boutique(dossier_.stockage(systeme.systeme()));
       ADD_FAILURE() << nomAppel(c.appel) << ": the run did not read the choice";
     } catch (const SaisieEpuisee&) {
     }
@@ -94,11 +93,11 @@ TEST_F(UneSessionALaFois, AFolderThatCannotBeLockedLeavesTheRunUnlocked) {
   taper("3\n");
   SystemeSimule systeme;
   capturerSortie();
-  EXPECT_THROW(boutique(systeme.systeme()), SaisieEpuisee);
+  EXPECT_THROW(boutique(dossier_.stockage(systeme.systeme())), SaisieEpuisee);
   sortieCapturee();
   EXPECT_EQ(systeme.appelsDe(Appel::Verrouiller).size(), 1U);
   EXPECT_TRUE(systeme.toutFerme());
-  const int autre = ::open("donnee", O_RDONLY | O_DIRECTORY);
+  const int autre = ::open(dossier_.sous("donnee").c_str(), O_RDONLY | O_DIRECTORY);
   EXPECT_EQ(::flock(autre, LOCK_EX | LOCK_NB), 0);
   ::close(autre);
 }

@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCible = "donnee/client.txt";
 const std::string kAncien = "1 12.50 0\n";
 const std::string kNouveau = "1 13.00 0\n2 0.00 0\n";
 
@@ -54,8 +53,13 @@ class Remplacement : public testing::Test {
     ASSERT_TRUE(dossier_.cree());
   }
 
- private:
+  // `relatif` in the test's folder.
+  std::string ici(const std::string& relatif) const {
+    return dossier_.sous(relatif);
+  }
+
   DossierTemporaire dossier_{"fichiers"};
+  const std::string cible_ = ici("donnee/client.txt");  // the file each test replaces
 };
 
 struct CasPanne {
@@ -64,16 +68,17 @@ struct CasPanne {
   int raison;
 };
 
-// Replaces kCible through a file system that fails at the call of `c`: the replacement must
+// Replaces `cible` through a file system that fails at the call of `c`: the replacement must
 // fail with that call's reason, change nothing in `dossiers` and leave no descriptor open.
-void verifierPanne(const CasPanne& c, const std::vector<std::string>& dossiers) {
+void verifierPanne(const std::string& cible, const CasPanne& c,
+                   const std::vector<std::string>& dossiers) {
   std::vector<std::map<std::string, std::string>> avant;
   std::transform(dossiers.begin(), dossiers.end(), std::back_inserter(avant),
                  [](const std::string& dossier) { return etat(dossier); });
   SystemeSimule systeme;
   systeme.echouer(c.appel, c.chemin, c.raison);
   errno = 0;
-  EXPECT_FALSE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << nomAppel(c.appel);
+  EXPECT_FALSE(remplacerFichier(cible, kNouveau, systeme.systeme())) << nomAppel(c.appel);
   EXPECT_EQ(errno, c.raison) << nomAppel(c.appel);
   for (std::size_t i = 0; i < dossiers.size(); ++i) {
     EXPECT_EQ(etat(dossiers[i]), avant[i]) << nomAppel(c.appel) << " in " << dossiers[i];
@@ -82,47 +87,47 @@ void verifierPanne(const CasPanne& c, const std::vector<std::string>& dossiers) 
 }
 
 TEST_F(Remplacement, EveryCallThatFailsBeforeTheRenameLeavesTheTargetAsItWas) {
-  const std::string temporaire = cheminTemporaire(kCible);
+  const std::string temporaire = cheminTemporaire(cible_);
   const CasPanne cas[] = {
-      {kCible, Appel::EtatLien, EIO},      {kCible, Appel::Acceder, EACCES},
-      {"donnee", Appel::Ouvrir, EMFILE},   {temporaire, Appel::Supprimer, EPERM},
-      {temporaire, Appel::Ouvrir, ENOSPC}, {temporaire, Appel::ChangerMode, EIO},
-      {temporaire, Appel::Ecrire, EFBIG},  {temporaire, Appel::Synchroniser, EIO},
-      {temporaire, Appel::Fermer, EDQUOT}, {kCible, Appel::Renommer, EXDEV},
+      {cible_, Appel::EtatLien, EIO},         {cible_, Appel::Acceder, EACCES},
+      {ici("donnee"), Appel::Ouvrir, EMFILE}, {temporaire, Appel::Supprimer, EPERM},
+      {temporaire, Appel::Ouvrir, ENOSPC},    {temporaire, Appel::ChangerMode, EIO},
+      {temporaire, Appel::Ecrire, EFBIG},     {temporaire, Appel::Synchroniser, EIO},
+      {temporaire, Appel::Fermer, EDQUOT},    {cible_, Appel::Renommer, EXDEV},
   };
   for (const CasPanne& c : cas) {
-    deposerFichier(kCible, kAncien);
-    verifierPanne(c, {"donnee"});
+    deposerFichier(cible_, kAncien);
+    verifierPanne(cible_, c, {ici("donnee")});
   }
 }
 
 TEST_F(Remplacement, EveryCallThatFailsOnTheWayThroughALinkLeavesBothAsTheyWere) {
-  fs::create_directory("reel");
-  deposerFichier("reel/clients.txt", kAncien);
-  fs::create_symlink("../reel/clients.txt", kCible);
+  fs::create_directory(ici("reel"));
+  deposerFichier(ici("reel/clients.txt"), kAncien);
+  fs::create_symlink("../reel/clients.txt", cible_);
   const CasPanne cas[] = {
-      {kCible, Appel::LireLien, EIO},
-      {"donnee/../reel/clients.txt", Appel::EtatLien, EACCES},
-      {"donnee/../reel/clients.txt", Appel::Acceder, EROFS},
-      {"donnee/../reel", Appel::Ouvrir, EMFILE},
-      {"donnee/../reel/clients.txt.tmp", Appel::Ouvrir, ENOSPC},
-      {"donnee/../reel/clients.txt", Appel::Renommer, EXDEV},
+      {cible_, Appel::LireLien, EIO},
+      {ici("donnee/../reel/clients.txt"), Appel::EtatLien, EACCES},
+      {ici("donnee/../reel/clients.txt"), Appel::Acceder, EROFS},
+      {ici("donnee/../reel"), Appel::Ouvrir, EMFILE},
+      {ici("donnee/../reel/clients.txt.tmp"), Appel::Ouvrir, ENOSPC},
+      {ici("donnee/../reel/clients.txt"), Appel::Renommer, EXDEV},
   };
   for (const CasPanne& c : cas) {
-    verifierPanne(c, {"donnee", "reel"});
+    verifierPanne(cible_, c, {ici("donnee"), ici("reel")});
   }
 }
 
 // Durability: the content is on disk before the rename, the rename once the folder is.
 TEST_F(Remplacement, TheFileIsOnDiskBeforeTheRenameAndTheFolderAfterIt) {
-  const std::string temporaire = cheminTemporaire(kCible);
+  const std::string temporaire = cheminTemporaire(cible_);
   for (const bool existe : {true, false}) {
-    fs::remove(kCible);
+    fs::remove(cible_);
     if (existe) {
-      deposerFichier(kCible, kAncien);
+      deposerFichier(cible_, kAncien);
     }
     SystemeSimule systeme;
-    ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << existe;
+    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << existe;
     std::vector<std::string> ordre;
     for (const AppelVu& vu : systeme.appels()) {
       if (vu.appel == Appel::Synchroniser || vu.appel == Appel::Fermer ||
@@ -131,14 +136,14 @@ TEST_F(Remplacement, TheFileIsOnDiskBeforeTheRenameAndTheFolderAfterIt) {
       }
     }
     const std::vector<std::string> attendu = {"fsync " + temporaire, "close " + temporaire,
-                                              "rename " + temporaire, "fsync donnee",
-                                              "close donnee"};
+                                              "rename " + temporaire, "fsync " + ici("donnee"),
+                                              "close " + ici("donnee")};
     EXPECT_EQ(ordre, attendu) << existe;
     const std::vector<AppelVu> ouvertures = systeme.appelsDe(Appel::Ouvrir);
     ASSERT_FALSE(ouvertures.empty());
-    EXPECT_EQ(ouvertures.front().chemin, "donnee");
+    EXPECT_EQ(ouvertures.front().chemin, ici("donnee"));
     EXPECT_EQ(ouvertures.front().argument & (O_ACCMODE | O_DIRECTORY), O_RDONLY | O_DIRECTORY);
-    EXPECT_EQ(contenuFichier(kCible), kNouveau);
+    EXPECT_EQ(contenuFichier(cible_), kNouveau);
     EXPECT_TRUE(systeme.toutFerme());
   }
 }
@@ -147,12 +152,12 @@ TEST_F(Remplacement, TheFileIsOnDiskBeforeTheRenameAndTheFolderAfterIt) {
 // not make the save a failure.
 TEST_F(Remplacement, AFolderThatCannotBePutOnDiskAfterTheRenameStillSaves) {
   for (const int raison : {EIO, EINVAL, ENOSPC}) {
-    deposerFichier(kCible, kAncien);
+    deposerFichier(cible_, kAncien);
     SystemeSimule systeme;
-    systeme.echouer(Appel::Synchroniser, "donnee", raison);
-    EXPECT_TRUE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << raison;
+    systeme.echouer(Appel::Synchroniser, ici("donnee"), raison);
+    EXPECT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << raison;
     EXPECT_EQ(systeme.appelsDe(Appel::Synchroniser).back().raison, raison);
-    EXPECT_EQ(etat("donnee"), (std::map<std::string, std::string>{{"client.txt", kNouveau}}))
+    EXPECT_EQ(etat(ici("donnee")), (std::map<std::string, std::string>{{"client.txt", kNouveau}}))
         << raison;
     EXPECT_TRUE(systeme.toutFerme()) << raison;
   }
@@ -162,12 +167,12 @@ TEST_F(Remplacement, AFolderThatCannotBePutOnDiskAfterTheRenameStillSaves) {
 // afterwards: a password file kept to its owner is never readable by others, even for a moment.
 TEST_F(Remplacement, TheTemporaryFileIsNeverMoreOpenThanTheFinalFile) {
   for (const mode_t mode : {0600U, 0640U, 0604U, 0660U}) {
-    deposerFichier(kCible, kAncien);
-    ASSERT_EQ(::chmod(kCible.c_str(), mode), 0);
+    deposerFichier(cible_, kAncien);
+    ASSERT_EQ(::chmod(cible_.c_str(), mode), 0);
     SystemeSimule systeme;
-    ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << mode;
+    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << mode;
     for (const AppelVu& vu : systeme.appelsDe(Appel::Ouvrir)) {
-      if (vu.chemin == cheminTemporaire(kCible)) {
+      if (vu.chemin == cheminTemporaire(cible_)) {
         EXPECT_EQ(vu.autreArgument, mode) << std::oct << mode;
       }
     }
@@ -188,16 +193,16 @@ TEST_F(Remplacement, AFileSystemThatCannotChangePermissionsStillSaves) {
       {EROFS, false},
   };
   for (const auto& c : cas) {
-    deposerFichier(kCible, kAncien);
+    deposerFichier(cible_, kAncien);
     SystemeSimule systeme;
     systeme.echouer(Appel::ChangerMode, "", c.raison, 0);
     errno = 0;
-    EXPECT_EQ(remplacerFichier(kCible, kNouveau, systeme.systeme()), c.sauve) << c.raison;
-    EXPECT_EQ(contenuFichier(kCible), c.sauve ? kNouveau : kAncien) << c.raison;
+    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), c.sauve) << c.raison;
+    EXPECT_EQ(contenuFichier(cible_), c.sauve ? kNouveau : kAncien) << c.raison;
     if (!c.sauve) {
       EXPECT_EQ(errno, c.raison);
     }
-    EXPECT_EQ(etat("donnee").size(), 1U) << "no temporary file left, " << c.raison;
+    EXPECT_EQ(etat(ici("donnee")).size(), 1U) << "no temporary file left, " << c.raison;
     EXPECT_EQ(systeme.appelsDe(Appel::ChangerMode).size(), 1U) << c.raison;
   }
 }
@@ -226,15 +231,15 @@ TEST_F(Remplacement, OwnerAndGroupAreKeptAsFarAsTheUserMay) {
       {Droits::Etranger, {{kProprietaire, kGroupe, -1}, {-1, kGroupe, -1}}},
   };
   for (const auto& c : cas) {
-    deposerFichier(kCible, kAncien);
-    ::chmod(kCible.c_str(), 0640);
+    deposerFichier(cible_, kAncien);
+    ::chmod(cible_.c_str(), 0640);
     SystemeSimule systeme;
-    systeme.simulerProprietaire(kCible, kProprietaire, kGroupe, c.droits);
+    systeme.simulerProprietaire(cible_, kProprietaire, kGroupe, c.droits);
     const auto numero = static_cast<int>(c.droits);
-    ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << numero;
+    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << numero;
     std::vector<Tentative> tentatives;
     for (const AppelVu& vu : systeme.appelsDe(Appel::ChangerProprietaire)) {
-      EXPECT_EQ(vu.chemin, cheminTemporaire(kCible)) << numero;
+      EXPECT_EQ(vu.chemin, cheminTemporaire(cible_)) << numero;
       tentatives.push_back({vu.argument, vu.autreArgument, vu.resultat});
     }
     EXPECT_EQ(tentatives, c.tentatives) << numero;
@@ -248,13 +253,13 @@ TEST_F(Remplacement, OwnerAndGroupAreKeptAsFarAsTheUserMay) {
     ASSERT_NE(mode, appels.rend()) << numero;
     EXPECT_LT(mode - appels.rbegin(), dernierProprietaire - appels.rbegin()) << numero;
     EXPECT_EQ(mode->argument, 0640) << numero;
-    EXPECT_EQ(contenuFichier(kCible), kNouveau) << numero;
+    EXPECT_EQ(contenuFichier(cible_), kNouveau) << numero;
   }
 
   // A new file is the user's, with the permissions the umask allows: nothing to keep.
-  fs::remove(kCible);
+  fs::remove(cible_);
   SystemeSimule systeme;
-  ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systeme.systeme()));
+  ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme()));
   EXPECT_TRUE(systeme.appelsDe(Appel::ChangerProprietaire).empty());
   EXPECT_TRUE(systeme.appelsDe(Appel::ChangerMode).empty());
 }
@@ -263,61 +268,61 @@ TEST_F(Remplacement, AsRootAFileKeepsItsOwnerGroupAndSetIdBits) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "SKIP: needs root to give a file to another user";
   }
-  deposerFichier(kCible, kAncien);
-  ASSERT_EQ(::chown(kCible.c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::chmod(kCible.c_str(), 04750), 0);
-  ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systemeReel()));
+  deposerFichier(cible_, kAncien);
+  ASSERT_EQ(::chown(cible_.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(cible_.c_str(), 04750), 0);
+  ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systemeReel()));
   struct stat apres {};
-  ASSERT_EQ(::stat(kCible.c_str(), &apres), 0);
+  ASSERT_EQ(::stat(cible_.c_str(), &apres), 0);
   EXPECT_EQ(apres.st_uid, 65534U);
   EXPECT_EQ(apres.st_gid, 65534U);
   EXPECT_EQ(apres.st_mode & 07777, 04750U);
-  EXPECT_EQ(contenuFichier(kCible), kNouveau);
+  EXPECT_EQ(contenuFichier(cible_), kNouveau);
 }
 
 TEST_F(Remplacement, ALinkIsSavedThroughAndStays) {
-  const fs::path reel = fs::absolute("reel");
+  const fs::path reel = fs::path(ici("reel"));
   const struct {
     const char* nom;
     std::vector<std::pair<std::string, std::string>> liens;  // link, text
     std::string fichier;                                     // the file they lead to
   } cas[] = {
-      {"relative", {{kCible, "../reel/clients.txt"}}, "donnee/../reel/clients.txt"},
-      {"absolute", {{kCible, (reel / "clients.txt").string()}}, (reel / "clients.txt").string()},
+      {"relative", {{cible_, "../reel/clients.txt"}}, ici("donnee/../reel/clients.txt")},
+      {"absolute", {{cible_, (reel / "clients.txt").string()}}, (reel / "clients.txt").string()},
       {"chain",
-       {{kCible, "../liens/etape"}, {"liens/etape", "../reel/clients.txt"}},
-       "donnee/../liens/../reel/clients.txt"},
-      {"same folder", {{kCible, "vrai.txt"}}, "donnee/vrai.txt"},
+       {{cible_, "../liens/etape"}, {"liens/etape", "../reel/clients.txt"}},
+       ici("donnee/../liens/../reel/clients.txt")},
+      {"same folder", {{cible_, "vrai.txt"}}, ici("donnee/vrai.txt")},
   };
   for (const auto& c : cas) {
-    fs::remove_all("reel");
-    fs::remove_all("liens");
-    fs::remove_all("donnee");
-    fs::create_directories("reel");
-    fs::create_directories("liens");
-    fs::create_directories("donnee");
+    fs::remove_all(ici("reel"));
+    fs::remove_all(ici("liens"));
+    fs::remove_all(ici("donnee"));
+    fs::create_directories(ici("reel"));
+    fs::create_directories(ici("liens"));
+    fs::create_directories(ici("donnee"));
     deposerFichier(c.fichier, kAncien);
     ::chmod(c.fichier.c_str(), 0604);
     for (const auto& [lien, texte] : c.liens) {
-      fs::create_symlink(texte, lien);
+      fs::create_symlink(texte, lien == cible_ ? lien : ici(lien));
     }
-    const auto donneeAvant = etat("donnee");
-    const auto liensAvant = etat("liens");
+    const auto donneeAvant = etat(ici("donnee"));
+    const auto liensAvant = etat(ici("liens"));
     SystemeSimule systeme;
-    ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << c.nom;
+    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << c.nom;
     EXPECT_EQ(contenuFichier(c.fichier), kNouveau) << c.nom;
     struct stat apres {};
     ASSERT_EQ(::stat(c.fichier.c_str(), &apres), 0);
     EXPECT_EQ(apres.st_mode & 07777, 0604U) << c.nom;
     // The links stay as they were, and nothing else appears anywhere.
     auto donneeApres = donneeAvant;
-    if (c.fichier == "donnee/vrai.txt") {
+    if (c.fichier == ici("donnee/vrai.txt")) {
       donneeApres["vrai.txt"] = kNouveau;
     }
-    EXPECT_EQ(etat("donnee"), donneeApres) << c.nom;
-    EXPECT_EQ(etat("liens"), liensAvant) << c.nom;
-    if (c.fichier != "donnee/vrai.txt") {
-      EXPECT_EQ(etat("reel"), (std::map<std::string, std::string>{{"clients.txt", kNouveau}}))
+    EXPECT_EQ(etat(ici("donnee")), donneeApres) << c.nom;
+    EXPECT_EQ(etat(ici("liens")), liensAvant) << c.nom;
+    if (c.fichier != ici("donnee/vrai.txt")) {
+      EXPECT_EQ(etat(ici("reel")), (std::map<std::string, std::string>{{"clients.txt", kNouveau}}))
           << c.nom;
     }
     // Everything created, removed or renamed is the file or its temporary file.
@@ -337,9 +342,9 @@ TEST_F(Remplacement, ALinkIsSavedThroughAndStays) {
 }
 
 TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
-  fs::create_directory("ailleurs");
-  fs::create_directory("ailleurs/dossier");
-  ASSERT_EQ(::mkfifo("ailleurs/tube", 0600), 0);
+  fs::create_directory(ici("ailleurs"));
+  fs::create_directory(ici("ailleurs/dossier"));
+  ASSERT_EQ(::mkfifo(ici("ailleurs/tube").c_str(), 0600), 0);
   const struct {
     const char* nom;
     std::string lien;  // the text of the link at the target, or empty for a thing in its place
@@ -353,25 +358,25 @@ TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
       {"link to itself", "client.txt", ELOOP},
       {"link to a link to a folder", "../ailleurs/vers-dossier", EISDIR},
   };
-  fs::create_directory_symlink("dossier", "ailleurs/vers-dossier");
+  fs::create_directory_symlink("dossier", ici("ailleurs/vers-dossier"));
   for (const auto& c : cas) {
-    fs::remove_all(kCible);
+    fs::remove_all(cible_);
     if (!c.lien.empty()) {
-      fs::create_symlink(c.lien, kCible);
+      fs::create_symlink(c.lien, cible_);
     } else if (c.raison == EISDIR) {
-      fs::create_directory(kCible);
-      deposerFichier(kCible + "/dedans", "x");
+      fs::create_directory(cible_);
+      deposerFichier(cible_ + "/dedans", "x");
     } else {
-      ASSERT_EQ(::mkfifo(kCible.c_str(), 0600), 0);
+      ASSERT_EQ(::mkfifo(cible_.c_str(), 0600), 0);
     }
-    const auto avant = etat("donnee");
-    const auto avantAilleurs = etat("ailleurs");
+    const auto avant = etat(ici("donnee"));
+    const auto avantAilleurs = etat(ici("ailleurs"));
     SystemeSimule systeme;
     errno = 0;
-    EXPECT_FALSE(remplacerFichier(kCible, kNouveau, systeme.systeme())) << c.nom;
+    EXPECT_FALSE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << c.nom;
     EXPECT_EQ(errno, c.raison) << c.nom << ": " << std::strerror(errno);
-    EXPECT_EQ(etat("donnee"), avant) << c.nom;
-    EXPECT_EQ(etat("ailleurs"), avantAilleurs) << c.nom;
+    EXPECT_EQ(etat(ici("donnee")), avant) << c.nom;
+    EXPECT_EQ(etat(ici("ailleurs")), avantAilleurs) << c.nom;
     EXPECT_TRUE(systeme.appelsDe(Appel::Ouvrir).empty()) << c.nom << ": nothing opened";
   }
 }
@@ -385,37 +390,37 @@ TEST_F(Remplacement, ALinkToAFileNotMadeYetMakesItWhereTheLinkLeads) {
     std::vector<std::pair<std::string, std::string>> liens;  // link, text
     std::string fichier;  // the file they lead to, or empty when it cannot be made
   } cas[] = {
-      {"relative", {{kCible, "../stock/clients.txt"}}, "stock/clients.txt"},
-      {"absolute", {{kCible, fs::absolute("stock/clients.txt").string()}}, "stock/clients.txt"},
+      {"relative", {{cible_, "../stock/clients.txt"}}, "stock/clients.txt"},
+      {"absolute", {{cible_, ici("stock/clients.txt")}}, "stock/clients.txt"},
       {"chain",
-       {{kCible, "../liens/etape"}, {"liens/etape", "../stock/clients.txt"}},
+       {{cible_, "../liens/etape"}, {"liens/etape", "../stock/clients.txt"}},
        "stock/clients.txt"},
-      {"into a missing folder", {{kCible, "../absent/clients.txt"}}, ""},
+      {"into a missing folder", {{cible_, "../absent/clients.txt"}}, ""},
       {"into a missing folder, by a chain",
-       {{kCible, "../liens/etape"}, {"liens/etape", "../absent/clients.txt"}},
+       {{cible_, "../liens/etape"}, {"liens/etape", "../absent/clients.txt"}},
        ""},
   };
   for (const auto& c : cas) {
     for (const char* dossier : {"stock", "liens", "donnee"}) {
-      fs::remove_all(dossier);
-      fs::create_directories(dossier);
+      fs::remove_all(ici(dossier));
+      fs::create_directories(ici(dossier));
     }
     for (const auto& [lien, texte] : c.liens) {
-      fs::create_symlink(texte, lien);
+      fs::create_symlink(texte, lien == cible_ ? lien : ici(lien));
     }
-    const auto donneeAvant = etat("donnee");
-    const auto liensAvant = etat("liens");
+    const auto donneeAvant = etat(ici("donnee"));
+    const auto liensAvant = etat(ici("liens"));
     SystemeSimule systeme;
     errno = 0;
-    EXPECT_EQ(remplacerFichier(kCible, kNouveau, systeme.systeme()), !c.fichier.empty()) << c.nom;
-    EXPECT_EQ(etat("donnee"), donneeAvant) << c.nom;
-    EXPECT_EQ(etat("liens"), liensAvant) << c.nom;
+    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), !c.fichier.empty()) << c.nom;
+    EXPECT_EQ(etat(ici("donnee")), donneeAvant) << c.nom;
+    EXPECT_EQ(etat(ici("liens")), liensAvant) << c.nom;
     if (c.fichier.empty()) {
       EXPECT_EQ(errno, ENOENT) << c.nom;
-      EXPECT_TRUE(etat("stock").empty()) << c.nom;
-      EXPECT_FALSE(fs::exists("absent")) << c.nom;
+      EXPECT_TRUE(etat(ici("stock")).empty()) << c.nom;
+      EXPECT_FALSE(fs::exists(ici("absent"))) << c.nom;
     } else {
-      EXPECT_EQ(etat("stock"), (std::map<std::string, std::string>{{"clients.txt", kNouveau}}))
+      EXPECT_EQ(etat(ici("stock")), (std::map<std::string, std::string>{{"clients.txt", kNouveau}}))
           << c.nom;
     }
     EXPECT_TRUE(systeme.toutFerme()) << c.nom;
@@ -423,8 +428,8 @@ TEST_F(Remplacement, ALinkToAFileNotMadeYetMakesItWhereTheLinkLeads) {
 }
 
 TEST_F(Remplacement, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
-  const std::string temporaire = cheminTemporaire(kCible);
-  deposerFichier("dehors.txt", "dehors\n");
+  const std::string temporaire = cheminTemporaire(cible_);
+  deposerFichier(ici("dehors.txt"), "dehors\n");
   const struct {
     const char* nom;
     std::string lien;  // a link in its place, or empty for a file
@@ -434,18 +439,18 @@ TEST_F(Remplacement, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
       {"link that leads nowhere", "../absent.txt"},
   };
   for (const auto& c : cas) {
-    deposerFichier(kCible, kAncien);
+    deposerFichier(cible_, kAncien);
     if (c.lien.empty()) {
       deposerFichier(temporaire, "1 99");
       ::chmod(temporaire.c_str(), 0400);
     } else {
       fs::create_symlink(c.lien, temporaire);
     }
-    ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systemeReel())) << c.nom;
-    EXPECT_EQ(etat("donnee"), (std::map<std::string, std::string>{{"client.txt", kNouveau}}))
+    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systemeReel())) << c.nom;
+    EXPECT_EQ(etat(ici("donnee")), (std::map<std::string, std::string>{{"client.txt", kNouveau}}))
         << c.nom;
-    EXPECT_EQ(contenuFichier("dehors.txt"), "dehors\n") << c.nom;
-    EXPECT_FALSE(fs::exists("absent.txt")) << c.nom;
+    EXPECT_EQ(contenuFichier(ici("dehors.txt")), "dehors\n") << c.nom;
+    EXPECT_FALSE(fs::exists(ici("absent.txt"))) << c.nom;
   }
 
   // A link that is there again at the creation (its removal answered as if there was nothing, as
@@ -454,38 +459,38 @@ TEST_F(Remplacement, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
   SystemeSimule systeme;
   systeme.echouer(Appel::Supprimer, temporaire, ENOENT);
   errno = 0;
-  EXPECT_FALSE(remplacerFichier(kCible, "1 0.00 0\n", systeme.systeme()));
+  EXPECT_FALSE(remplacerFichier(cible_, "1 0.00 0\n", systeme.systeme()));
   EXPECT_EQ(errno, EEXIST);
-  EXPECT_EQ(contenuFichier("dehors.txt"), "dehors\n");
-  EXPECT_EQ(contenuFichier(kCible), kNouveau);
+  EXPECT_EQ(contenuFichier(ici("dehors.txt")), "dehors\n");
+  EXPECT_EQ(contenuFichier(cible_), kNouveau);
   fs::remove(temporaire);
 
   // What cannot be removed is reported, and the target stays as it was.
   fs::create_directory(temporaire);
   deposerFichier(temporaire + "/dedans", "x");
   errno = 0;
-  EXPECT_FALSE(remplacerFichier(kCible, kNouveau, systemeReel()));
+  EXPECT_FALSE(remplacerFichier(cible_, kNouveau, systemeReel()));
   EXPECT_EQ(errno, EISDIR);
-  EXPECT_EQ(contenuFichier(kCible), kNouveau);
+  EXPECT_EQ(contenuFichier(cible_), kNouveau);
   EXPECT_EQ(contenuFichier(temporaire + "/dedans"), "x");
 }
 
 TEST_F(Remplacement, SavesKilledBeforeTheRenameLeaveOneStrayFileThatTheNextSaveTakesBack) {
-  const std::string temporaire = cheminTemporaire(kCible);
-  deposerFichier(kCible, kAncien);
+  const std::string temporaire = cheminTemporaire(cible_);
+  deposerFichier(cible_, kAncien);
   for (int essai = 0; essai < 3; ++essai) {
     // Killed at the rename: the rename is not made and nothing is cleaned up.
     SystemeSimule systeme;
-    systeme.echouer(Appel::Renommer, kCible, EINTR);
+    systeme.echouer(Appel::Renommer, cible_, EINTR);
     systeme.echouer(Appel::Supprimer, temporaire, EINTR, 2);
-    EXPECT_FALSE(remplacerFichier(kCible, "partiel " + std::to_string(essai), systeme.systeme()));
-    EXPECT_EQ(etat("donnee"),
+    EXPECT_FALSE(remplacerFichier(cible_, "partiel " + std::to_string(essai), systeme.systeme()));
+    EXPECT_EQ(etat(ici("donnee")),
               (std::map<std::string, std::string>{
                   {"client.txt", kAncien}, {"client.txt.tmp", "partiel " + std::to_string(essai)}}))
         << essai;
   }
-  ASSERT_TRUE(remplacerFichier(kCible, kNouveau, systemeReel()));
-  EXPECT_EQ(etat("donnee"), (std::map<std::string, std::string>{{"client.txt", kNouveau}}));
+  ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systemeReel()));
+  EXPECT_EQ(etat(ici("donnee")), (std::map<std::string, std::string>{{"client.txt", kNouveau}}));
 }
 
 void surTailleDepassee(int /*signal*/) {}
@@ -517,7 +522,7 @@ TEST_F(Remplacement, TheFileSizeSignalIsIgnoredForTheLengthOfTheSaveOnly) {
     pendant.push_back(dispositionTaille());
     return simule.systeme().renommer(ancien, nouveau);
   };
-  const bool sauve = remplacerFichier(kCible, kNouveau, systeme);
+  const bool sauve = remplacerFichier(cible_, kNouveau, systeme);
   const Disposition apres = dispositionTaille();
   ::sigaction(SIGXFSZ, &avant, nullptr);
 

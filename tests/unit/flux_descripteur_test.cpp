@@ -30,8 +30,8 @@ class FluxSurFichier : public ::testing::Test {
   }
 
   FluxDescripteur& ouvrir(const std::string& texte) {
-    deposerFichier("saisie", texte);
-    descripteur_ = ::open("saisie", O_RDONLY);
+    deposerFichier(dossier_.sous("saisie"), texte);
+    descripteur_ = ::open(dossier_.sous("saisie").c_str(), O_RDONLY);
     flux_.emplace(descripteur_, tampon_);
     return *flux_;
   }
@@ -87,7 +87,8 @@ TEST_F(FluxSurFichier, TheEndIsFinalEvenWhenTheFileGrowsAfterIt) {
   int entier = 0;
   ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
   EXPECT_EQ(flux.regarder(), -1);
-  deposerFichier("saisie", "12 34");  // a closed terminal must not be waited on again
+  deposerFichier(dossier_.sous("saisie"),
+                 "12 34");  // a closed terminal must not be waited on again
   EXPECT_EQ(flux.regarder(), -1);
 }
 

@@ -14,6 +14,7 @@
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/responsable.hpp"
+#include "app/core_logic/stockage.hpp"
 #include "support/outils.hpp"
 #include "support/systeme_simule.hpp"
 
@@ -67,143 +68,258 @@ TEST(Initialisation, DrawsEveryShiftFromOneToTwentyFiveAndNoOther) {
   EXPECT_EQ(vus.size(), 25U);
 }
 
-// Each test in a fresh working directory; `donnee/` is there at first, as a shop may have it.
-class NouvelleBoutique : public testing::Test {
+// Each test in a fresh folder of its own, with `donnee/` there at first, as a shop may have it.
+class NouvelleBoutique : public EssaiAuClavier {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dossier_.cree());
   }
 
- private:
+  std::string chemin(const std::string& relatif) const {
+    return dossier_.sous(relatif);
+  }
+
+  // Creates the shop in the test's folder, through `systeme`, or on the real disk.
+  int creer(const std::string& mdp, int decalage, std::string& cheminEnCause,
+            const SystemeFichiers& systeme) const {
+    return creerBoutique(mdp, decalage, chemin(""), systeme, cheminEnCause);
+  }
+  int creer(const std::string& mdp, int decalage, std::string& cheminEnCause) const {
+    return creer(mdp, decalage, cheminEnCause, systemeReel());
+  }
+
   DossierTemporaire dossier_{"initialisation"};
 };
 
 TEST(Initialisation, TheThreeDataFilesShareTheDataFolder) {
   EXPECT_EQ(dossierDonnees(), "donnee");
-  for (const std::string& chemin : fichiersDeDonnees()) {
-    EXPECT_EQ(fs::path(chemin).parent_path(), dossierDonnees()) << chemin;
-  }
+  EXPECT_EQ(fichiersDeDonnees(), (std::vector<std::string>{"donnee/articles.txt",
+                                                           "donnee/client.txt", "donnee/mdp.txt"}));
 }
 
 TEST_F(NouvelleBoutique, NamesTheDataFilesThatAlreadyExistUnderAFolder) {
-  EXPECT_EQ(fichiersExistants("."), std::vector<std::string>{});
-  fs::create_directory("boutique");
-  EXPECT_EQ(fichiersExistants("boutique"), std::vector<std::string>{});
-  EXPECT_EQ(fichiersExistants("absent"), std::vector<std::string>{});
+  const SystemeFichiers& reel = systemeReel();
+  EXPECT_EQ(fichiersExistants(chemin(""), reel), std::vector<std::string>{});
+  fs::create_directory(chemin("boutique"));
+  EXPECT_EQ(fichiersExistants(chemin("boutique"), reel), std::vector<std::string>{});
+  EXPECT_EQ(fichiersExistants(chemin("absent"), reel), std::vector<std::string>{});
 
-  fs::create_directory("boutique/donnee");
-  deposerFichier("boutique/donnee/autre.txt", "gardé");
-  deposerFichier("boutique/donnee/mdp.txt", "");
-  EXPECT_EQ(fichiersExistants("boutique"), std::vector<std::string>{kFichierMotDePasse});
+  fs::create_directory(chemin("boutique/donnee"));
+  deposerFichier(chemin("boutique/donnee/autre.txt"), "gardé");
+  deposerFichier(chemin("boutique/donnee/mdp.txt"), "");
+  EXPECT_EQ(fichiersExistants(chemin("boutique"), reel),
+            std::vector<std::string>{"donnee/mdp.txt"});
   // Anything at the name counts: a dangling link, a folder.
-  fs::create_symlink("nulle-part", "boutique/donnee/articles.txt");
-  fs::create_directory("boutique/donnee/client.txt");
-  EXPECT_EQ(fichiersExistants("boutique/"),
-            (std::vector<std::string>{kFichierArticles, kFichierClients, kFichierMotDePasse}));
+  fs::create_symlink("nulle-part", chemin("boutique/donnee/articles.txt"));
+  fs::create_directory(chemin("boutique/donnee/client.txt"));
+  EXPECT_EQ(fichiersExistants(chemin("boutique/"), reel), fichiersDeDonnees());
 }
 
 TEST_F(NouvelleBoutique, CreatesEmptyTablesAndAPasswordTheLoginAccepts) {
   std::string cheminEnCause;
-  ASSERT_EQ(creerBoutique("boutique", 3, cheminEnCause), 0);
-  EXPECT_EQ(contenuDossier("donnee"),
+  ASSERT_EQ(creer("boutique", 3, cheminEnCause), 0);
+  EXPECT_EQ(contenuDossier(chemin("donnee")),
             (std::map<std::string, std::string>{
                 {"articles.txt", ""}, {"client.txt", ""}, {"mdp.txt", "erxwltxh 3"}}));
+  const Stockage stockage = dossier_.stockage(systemeReel());
   std::string tape = "boutique";
-  EXPECT_EQ(decodageMDP(tape), 0);
+  EXPECT_EQ(decodageMDP(tape, stockage), 0);
   std::string autre = "Boutique";
-  EXPECT_EQ(decodageMDP(autre), -2);
+  EXPECT_EQ(decodageMDP(autre, stockage), -2);
   // Only the owner may read the password file.
   struct stat etat {};
-  ASSERT_EQ(::stat(kFichierMotDePasse, &etat), 0);
+  ASSERT_EQ(::stat(chemin("donnee/mdp.txt").c_str(), &etat), 0);
   EXPECT_EQ(etat.st_mode & 077, 0U);
 }
 
-TEST_F(NouvelleBoutique, MakesTheDataFolderWhenMissing) {
-  fs::remove("donnee");
+TEST_F(NouvelleBoutique, MakesTheShopsFolderAndTheDataFolderWhenMissing) {
+  fs::remove(chemin("donnee"));
   std::string cheminEnCause;
-  ASSERT_EQ(creerBoutique("Zz9", 25, cheminEnCause), 0);
-  EXPECT_EQ(contenuDossier("donnee"),
+  ASSERT_EQ(creer("Zz9", 25, cheminEnCause), 0);
+  EXPECT_EQ(contenuDossier(chemin("donnee")),
             (std::map<std::string, std::string>{
                 {"articles.txt", ""}, {"client.txt", ""}, {"mdp.txt", "Yy9 25"}}));
+  ASSERT_EQ(creerBoutique("Zz9", 25, chemin("neuve"), systemeReel(), cheminEnCause), 0);
+  EXPECT_EQ(contenuDossier(chemin("neuve/donnee")).size(), 3U);
 }
 
 // A file that is there when the names are claimed, whether or not the caller saw it before:
 // it is left exactly as it was, and nothing else of the new shop stays.
 TEST_F(NouvelleBoutique, NeverTouchesADataFileThatExistsAndLeavesNothingBehind) {
   for (const std::string& present : fichiersDeDonnees()) {
-    fs::remove_all("donnee");
-    fs::create_directory("donnee");
-    deposerFichier("donnee/autre.txt", "à garder");
-    deposerFichier(present, "données de la boutique\n");
-    const std::map<std::string, std::string> avant = contenuDossier("donnee");
+    fs::remove_all(chemin("donnee"));
+    fs::create_directory(chemin("donnee"));
+    deposerFichier(chemin("donnee/autre.txt"), "à garder");
+    deposerFichier(chemin(present), "données de la boutique\n");
+    const std::map<std::string, std::string> avant = contenuDossier(chemin("donnee"));
     std::string cheminEnCause;
-    EXPECT_EQ(creerBoutique("nouveau", 4, cheminEnCause), -1) << present;
+    EXPECT_EQ(creer("nouveau", 4, cheminEnCause), -1) << present;
     EXPECT_EQ(cheminEnCause, present);
-    EXPECT_EQ(contenuDossier("donnee"), avant) << present;
+    EXPECT_EQ(contenuDossier(chemin("donnee")), avant) << present;
   }
 }
 
 TEST_F(NouvelleBoutique, ADanglingLinkAtADataPathIsNotFollowed) {
-  fs::create_symlink("../ailleurs.txt", kFichierClients);
+  fs::create_symlink("../ailleurs.txt", chemin("donnee/client.txt"));
   std::string cheminEnCause;
-  EXPECT_EQ(creerBoutique("nouveau", 4, cheminEnCause), -1);
-  EXPECT_EQ(cheminEnCause, kFichierClients);
-  EXPECT_FALSE(fs::exists("ailleurs.txt"));
-  EXPECT_FALSE(fs::exists(kFichierArticles));
+  EXPECT_EQ(creer("nouveau", 4, cheminEnCause), -1);
+  EXPECT_EQ(cheminEnCause, "donnee/client.txt");
+  EXPECT_FALSE(fs::exists(chemin("ailleurs.txt")));
+  EXPECT_FALSE(fs::exists(chemin("donnee/articles.txt")));
 }
 
 // Each file is written by its own saver, which reports the failure in its own words.
 TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
   const std::map<std::string, std::string> erreurs = {
-      {kFichierArticles, "\n Problème ouverture ficher\n"},
-      {kFichierClients, "fopen: No space left on device\n"},
-      {kFichierMotDePasse, "Erreur lors de l'ouverture du fichier.\n"},
+      {"donnee/articles.txt", "\n Problème ouverture ficher\n"},
+      {"donnee/client.txt", "fopen: No space left on device\n"},
+      {"donnee/mdp.txt", "Erreur lors de l'ouverture du fichier.\n"},
   };
   for (const std::string& cible : fichiersDeDonnees()) {
     for (const bool dossierPresent : {true, false}) {
-      fs::remove_all("donnee");
+      fs::remove_all(chemin("donnee"));
       if (dossierPresent) {
-        fs::create_directory("donnee");
+        fs::create_directory(chemin("donnee"));
       }
       std::string cheminEnCause;
       SystemeSimule systeme;  // replacing `cible` fails at its rename
-      systeme.echouer(Appel::Renommer, cible, ENOSPC);
+      systeme.echouer(Appel::Renommer, chemin(cible), ENOSPC);
       testing::internal::CaptureStderr();
-      const int resultat = creerBoutique("nouveau", 4, cheminEnCause, systeme.systeme());
+      const int resultat = creer("nouveau", 4, cheminEnCause, systeme.systeme());
       const int raison = errno;
       EXPECT_EQ(testing::internal::GetCapturedStderr(), erreurs.at(cible));
       EXPECT_EQ(resultat, -2) << cible;
       EXPECT_EQ(raison, ENOSPC) << cible;
       EXPECT_EQ(cheminEnCause, cible);
-      EXPECT_EQ(fs::exists("donnee"), dossierPresent) << cible;
+      EXPECT_EQ(fs::exists(chemin("donnee")), dossierPresent) << cible;
       if (dossierPresent) {
-        EXPECT_EQ(contenuDossier("donnee"), (std::map<std::string, std::string>{})) << cible;
+        EXPECT_EQ(contenuDossier(chemin("donnee")), (std::map<std::string, std::string>{}))
+            << cible;
       }
     }
   }
 }
 
-// Every step goes through the file system's seam: a claim refused halfway undoes the others.
+// Every step goes through the file system's seam, the shop's folder too: a claim refused
+// halfway undoes the others, newest first.
 TEST_F(NouvelleBoutique, AClaimRefusedHalfwayUndoesTheOthers) {
-  fs::remove("donnee");
   SystemeSimule systeme;
-  systeme.echouer(Appel::Ouvrir, kFichierMotDePasse, EACCES);
+  systeme.echouer(Appel::Ouvrir, chemin("neuve/donnee/mdp.txt"), EACCES);
   std::string cheminEnCause;
-  EXPECT_EQ(creerBoutique("nouveau", 4, cheminEnCause, systeme.systeme()), -2);
+  EXPECT_EQ(creerBoutique("nouveau", 4, chemin("neuve"), systeme.systeme(), cheminEnCause), -2);
   EXPECT_EQ(errno, EACCES);
-  EXPECT_EQ(cheminEnCause, kFichierMotDePasse);
-  EXPECT_FALSE(fs::exists("donnee"));
-  EXPECT_EQ(systeme.appelsDe(Appel::SupprimerDossier).size(), 1U);
+  EXPECT_EQ(cheminEnCause, "donnee/mdp.txt");
+  EXPECT_FALSE(fs::exists(chemin("neuve")));
+  std::vector<std::string> defaits;
+  for (const AppelVu& vu : systeme.appels()) {
+    if (vu.appel == Appel::Supprimer || vu.appel == Appel::SupprimerDossier) {
+      defaits.push_back(vu.chemin);
+    }
+  }
+  EXPECT_EQ(defaits, (std::vector<std::string>{chemin("neuve/donnee/client.txt"),
+                                               chemin("neuve/donnee/articles.txt"),
+                                               chemin("neuve/donnee"), chemin("neuve")}));
 }
 
 TEST_F(NouvelleBoutique, AFileInPlaceOfTheDataFolderIsReported) {
-  fs::remove("donnee");
-  deposerFichier("donnee", "un fichier");
+  fs::remove(chemin("donnee"));
+  deposerFichier(chemin("donnee"), "un fichier");
   std::string cheminEnCause;
-  EXPECT_EQ(creerBoutique("nouveau", 4, cheminEnCause), -2);
+  EXPECT_EQ(creer("nouveau", 4, cheminEnCause), -2);
   EXPECT_EQ(errno, ENOTDIR);
-  EXPECT_EQ(cheminEnCause, kFichierArticles);
-  EXPECT_EQ(contenuFichier("donnee"), "un fichier");
+  EXPECT_EQ(cheminEnCause, "donnee/articles.txt");
+  EXPECT_EQ(contenuFichier(chemin("donnee")), "un fichier");
+}
+
+// The whole run through the seam: the folder checks and every step of the creation, and no
+// system call of its own.
+TEST_F(NouvelleBoutique, TheWholeRunGoesThroughTheSeam) {
+  SystemeSimule systeme;
+  const std::string dossier = chemin("epicerie");
+  const char* const arguments[] = {"boutique-init", dossier.c_str()};
+  taper("Secret1\nSecret1\n");
+  capturerSortie();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutCree);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(sortieCapturee(),
+            "Création d'une boutique dans " + dossier +
+                "/donnee\nNouveau mot de passe du responsable : \nConfirmez le mot de passe : "
+                "\nBoutique créée dans " +
+                dossier +
+                "/donnee : catalogue vide, aucun client, mot de passe enregistré.\n"
+                "Lancez boutique depuis " +
+                dossier + " pour l'ouvrir.\n");
+  EXPECT_EQ(systeme.appelsDe(Appel::Etat).front().chemin, dossier);
+  EXPECT_EQ(systeme.appelsDe(Appel::CreerDossier).front().chemin, dossier);
+  EXPECT_EQ(contenuDossier(chemin("epicerie/donnee")).size(), 3U);
+  EXPECT_TRUE(systeme.toutFerme());
+}
+
+// A refusal of the run: its message, its status, and nothing made.
+TEST_F(NouvelleBoutique, ARunRefusedSaysWhyAndMakesNothing) {
+  const std::string prefixe = "boutique-init : ";
+  const std::string rien = " Rien n'a été écrit.\n";
+  deposerFichier(chemin("fichier"), "x");
+  deposerFichier(chemin("donnee/client.txt"), "1 5 0\n");
+  const struct {
+    const char* nom;
+    std::vector<std::string> arguments;
+    std::string tape;
+    int statut;
+    std::string erreur;
+  } cas[] = {
+      {"a file named as the folder",
+       {chemin("fichier")},
+       "",
+       kStatutRefus,
+       prefixe + chemin("fichier") + " n'est pas un dossier." + rien},
+      {"a folder whose parent is missing",
+       {chemin("absent/neuve")},
+       "",
+       kStatutRefus,
+       prefixe + "impossible de créer le dossier " + chemin("absent/neuve") +
+           " : No such file or directory." + rien},
+      {"a shop already there",
+       {chemin("")},
+       "",
+       kStatutRefus,
+       prefixe + chemin("") + "donnee/client.txt existe déjà.\n" + prefixe +
+           "les données d'une boutique ne sont jamais écrasées." + rien},
+      {"two entries that differ",
+       {chemin("neuve")},
+       "abc\nabd\n",
+       kStatutRefus,
+       prefixe + "les deux saisies du mot de passe diffèrent." + rien},
+      {"the end of input",
+       {chemin("neuve")},
+       "",
+       kStatutRefus,
+       prefixe + "fin de l'entrée avant le mot de passe." + rien},
+      {"two folders",
+       {"a", "b"},
+       "",
+       kStatutUsage,
+       prefixe + "un seul DOSSIER est attendu.\nEssayez « boutique-init --help ».\n"},
+  };
+  for (const auto& c : cas) {
+    std::vector<const char*> arguments = {"boutique-init"};
+    for (const std::string& argument : c.arguments) {
+      arguments.push_back(argument.c_str());
+    }
+    taper(c.tape);
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    SystemeSimule systeme;
+    EXPECT_EQ(initialiserBoutique(static_cast<int>(arguments.size()), arguments.data(),
+                                  systeme.systeme()),
+              c.statut)
+        << c.nom;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur) << c.nom;
+    sortieCapturee();
+    EXPECT_TRUE(systeme.appelsDe(Appel::CreerDossier).empty()) << c.nom;
+    EXPECT_FALSE(fs::exists(chemin("neuve"))) << c.nom;
+  }
 }
 
 }  // namespace

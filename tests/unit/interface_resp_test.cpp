@@ -18,15 +18,15 @@ namespace {
 const char* const kArticles = "\t 101\t  1.20\t 1.50\t 2.50\n";
 const char* const kClients = "1 12.50 0\n";
 
-// A fresh folder with a small "donnee", made the working directory, and a typed input in place
-// of standard input. The input must reach the end of the screen: at its end the program stops.
+// A fresh folder with a small "donnee", and a typed input in place of standard input. The input
+// must reach the end of the screen: at its end the program stops.
 class SessionResponsable : public EssaiAuClavier {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dossier_.cree());
-    deposerFichier("donnee/articles.txt", kArticles);
-    deposerFichier("donnee/client.txt", kClients);
-    deposerFichier("donnee/mdp.txt", "erxwltxh 3");
+    deposerFichier(chemin("donnee/articles.txt"), kArticles);
+    deposerFichier(chemin("donnee/client.txt"), kClients);
+    deposerFichier(chemin("donnee/mdp.txt"), "erxwltxh 3");
   }
 
   // Types `texte` and runs the screen `ecran` on it.
@@ -40,7 +40,10 @@ class SessionResponsable : public EssaiAuClavier {
     }
   }
 
- private:
+  std::string chemin(const std::string& relatif) const {
+    return dossier_.sous(relatif);
+  }
+
   DossierTemporaire dossier_{"resp"};
 };
 
@@ -78,38 +81,40 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
   for (const Cas& c : cas) {
     // An article and a client are added, so a done save shows in the files.
     SystemeSimule systeme;
-    echouerPour(systeme, c.echec);
+    echouerPour(systeme, *c.echec == 0 ? "" : chemin(c.echec));
     capturerSortie();
     testing::internal::CaptureStderr();
     // After a failed save, 1 leaves without trying again.
-    executer("5\n102\n1\n1\n1\n8\n2\n12\n1\n", [&] { global_resp(systeme.systeme()); });
+    executer("5\n102\n1\n1\n1\n8\n2\n12\n1\n",
+             [&] { global_resp(dossier_.stockage(systeme.systeme())); });
     const std::string sortie = sortieCapturee();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur) << c.echec;
     EXPECT_EQ(fin(sortie, menuFin.size() + c.fin.size()), menuFin + c.fin) << c.echec;
     const bool articlesSauves = std::string(c.echec) != "donnee/articles.txt";
     const bool clientsSauves = std::string(c.echec) != "donnee/client.txt";
-    EXPECT_EQ(contenuFichier("donnee/articles.txt"),
+    EXPECT_EQ(contenuFichier(chemin("donnee/articles.txt")),
               std::string(kArticles) + (articlesSauves ? "\t 102\t  1.00\t 1.00\t 1.00\n" : ""))
         << c.echec;
-    EXPECT_EQ(contenuFichier("donnee/client.txt"),
+    EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")),
               std::string(kClients) + (clientsSauves ? "2 0.00 0\n" : ""))
         << c.echec;
-    deposerFichier("donnee/articles.txt", kArticles);
-    deposerFichier("donnee/client.txt", kClients);
+    deposerFichier(chemin("donnee/articles.txt"), kArticles);
+    deposerFichier(chemin("donnee/client.txt"), kClients);
   }
 }
 
 TEST_F(SessionResponsable, PasswordChangeThatCannotBeWrittenKeepsTheOldPassword) {
   SystemeSimule systeme;
-  echouerPour(systeme, "donnee/mdp.txt");
+  echouerPour(systeme, chemin("donnee/mdp.txt"));
   capturerSortie();
   testing::internal::CaptureStderr();
-  executer("0\nNouveau\nNouveau\n4\n", [&] { affichModifMDP(systeme.systeme()); });
+  executer("0\nNouveau\nNouveau\n4\n",
+           [&] { affichModifMDP(dossier_.stockage(systeme.systeme())); });
   const std::string sortie = sortieCapturee();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
   const std::string attendu = "\t/!/ Erreur lors du changement de mot de passe. /!/\n";
   EXPECT_EQ(fin(sortie, attendu.size()), attendu);
-  EXPECT_EQ(contenuFichier("donnee/mdp.txt"), "erxwltxh 3");
+  EXPECT_EQ(contenuFichier(chemin("donnee/mdp.txt")), "erxwltxh 3");
 }
 
 }  // namespace

@@ -14,23 +14,23 @@
 
 namespace {
 
-// Runs each test in a fresh folder holding an empty "donnee", and comes back afterwards.
+// Runs each test in a fresh folder holding an empty "donnee".
 class DossierDonnees : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dossier_.cree());
   }
 
-  static void ecrireMdp(const std::string& contenu) {
-    deposerFichier(kFichierMotDePasse, contenu);
+  void ecrireMdp(const std::string& contenu) const {
+    deposerFichier(reel_.chemins.motDePasse, contenu);
   }
 
-  static std::string lireMdp() {
-    return contenuFichier(kFichierMotDePasse);
+  std::string lireMdp() const {
+    return contenuFichier(reel_.chemins.motDePasse);
   }
 
- private:
   DossierTemporaire dossier_{"responsable"};
+  const Stockage reel_ = dossier_.stockage(systemeReel());  // the folder's shop, on the real disk
 };
 
 struct CasChiffrement {
@@ -115,14 +115,15 @@ TEST_F(DossierDonnees, DecodageMdpComparesEncipheredForms) {
   for (const CasConnexion& c : cas) {
     ecrireMdp(c.fichier);
     std::string entree = c.entree;
-    EXPECT_EQ(decodageMDP(entree), c.attendu) << "file \"" << c.fichier << "\" entry " << c.entree;
+    EXPECT_EQ(decodageMDP(entree, reel_), c.attendu)
+        << "file \"" << c.fichier << "\" entry " << c.entree;
   }
 }
 
 TEST_F(DossierDonnees, DecodageMdpLeavesTheEntryEnciphered) {
   ecrireMdp("erxwltxh 3");
   std::string entree = "boutique";
-  ASSERT_EQ(decodageMDP(entree), 0);
+  ASSERT_EQ(decodageMDP(entree, reel_), 0);
   EXPECT_EQ(entree, "erxwltxh");
 }
 
@@ -130,7 +131,7 @@ TEST_F(DossierDonnees, DecodageMdpWithoutFileGivesMinusOneSilently) {
   std::string entree = "boutique";
   capturerSortie();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(decodageMDP(entree), -1);
+  EXPECT_EQ(decodageMDP(entree, reel_), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(sortieCapturee(), "");
 }
@@ -152,7 +153,7 @@ TEST_F(DossierDonnees, EnregistrerMotDePasseWritesWordBlankShiftWithoutNewline) 
   };
   for (const CasEnregistrement& c : cas) {
     std::string mdp = c.mdp;
-    EXPECT_EQ(enregistrerMotDePasse(mdp, c.decalage), 0) << c.mdp;
+    EXPECT_EQ(enregistrerMotDePasse(mdp, c.decalage, reel_), 0) << c.mdp;
     EXPECT_EQ(lireMdp(), c.fichier) << c.mdp << " shift " << c.decalage;
     EXPECT_EQ(mdp, c.fichier.substr(0, c.fichier.find(' '))) << "left enciphered: " << c.mdp;
   }
@@ -161,24 +162,24 @@ TEST_F(DossierDonnees, EnregistrerMotDePasseWritesWordBlankShiftWithoutNewline) 
 TEST_F(DossierDonnees, StoredPasswordIsAcceptedAtTheNextCheckOnly) {
   ecrireMdp("erxwltxh 3");
   std::string nouveau = "Nouveau";
-  ASSERT_EQ(verifModifMDP(nouveau, "Nouveau", 30), 0);
+  ASSERT_EQ(verifModifMDP(nouveau, "Nouveau", 30, reel_), 0);
   std::string ancien = "boutique";
-  EXPECT_EQ(decodageMDP(ancien), -2);
+  EXPECT_EQ(decodageMDP(ancien, reel_), -2);
   std::string entree = "Nouveau";
-  EXPECT_EQ(decodageMDP(entree), 0);
+  EXPECT_EQ(decodageMDP(entree, reel_), 0);
 }
 
 TEST_F(DossierDonnees, FailedWriteKeepsFileAndWordAndSaysSo) {
   ecrireMdp("erxwltxh 3");
   SystemeSimule systeme;  // no temporary file can be created
-  systeme.echouer(Appel::Ouvrir, cheminTemporaire(kFichierMotDePasse), EACCES);
+  systeme.echouer(Appel::Ouvrir, cheminTemporaire(reel_.chemins.motDePasse), EACCES);
   std::string mdp = "Nouveau";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(enregistrerMotDePasse(mdp, 4, systeme.systeme()), -1);
+  EXPECT_EQ(enregistrerMotDePasse(mdp, 4, dossier_.stockage(systeme.systeme())), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
   EXPECT_EQ(lireMdp(), "erxwltxh 3");
   EXPECT_EQ(mdp, "Nouveau");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("donnee"),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(reel_.chemins.dossier),
                           std::filesystem::directory_iterator()),
             1)
       << "no temporary file left";
@@ -187,10 +188,10 @@ TEST_F(DossierDonnees, FailedWriteKeepsFileAndWordAndSaysSo) {
 TEST_F(DossierDonnees, MismatchedConfirmationWritesNothing) {
   std::string mdp = "Nouveau";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(verifModifMDP(mdp, "nouveau", 4), -1);
+  EXPECT_EQ(verifModifMDP(mdp, "nouveau", 4, reel_), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "\tLes mot de passe ne sont pas identiques !\n");
-  EXPECT_FALSE(std::filesystem::exists(kFichierMotDePasse));
+  EXPECT_FALSE(std::filesystem::exists(reel_.chemins.motDePasse));
   EXPECT_EQ(mdp, "Nouveau");
 }
 

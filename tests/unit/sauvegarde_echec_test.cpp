@@ -79,18 +79,21 @@ class SauvegardeEchouee : public EssaiAuClavier {
     remettre();
   }
 
-  static void remettre() {
+  void remettre() const {
     for (const auto& [fichier, contenu] : kDepart) {
-      deposerFichier(fs::path("donnee") / fichier, contenu);
+      deposerFichier(chemin("donnee/" + fichier), contenu);
     }
   }
 
   // Every file of donnee/ with its bytes.
-  static std::map<std::string, std::string> donnees() {
-    return contenuDossier("donnee");
+  std::map<std::string, std::string> donnees() const {
+    return contenuDossier(chemin("donnee"));
   }
 
- private:
+  std::string chemin(const std::string& relatif) const {
+    return dossier_.sous(relatif);
+  }
+
   DossierTemporaire dossier_{"echec"};
 };
 
@@ -105,10 +108,10 @@ ColonneEntiers tSus{0, 1};
 TEST_F(SauvegardeEchouee, ArticleFileStaysAsItWasAtEveryStep) {
   for (const Etape etape : kEtapes) {
     SystemeSimule systeme;
-    echouerA(systeme, "donnee/articles.txt", etape, EIO);
+    echouerA(systeme, chemin("donnee/articles.txt"), etape, EIO);
     testing::internal::CaptureStderr();
-    const bool sauve =
-        sauvegardArticles(tRef, tPoids, tVol, tPrix, 2, ResteDuFichier{}, systeme.systeme());
+    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, 2, ResteDuFichier{},
+                                         dossier_.stockage(systeme.systeme()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n Problème ouverture ficher\n")
         << nom(etape);
     EXPECT_FALSE(sauve) << nom(etape);
@@ -121,10 +124,10 @@ TEST_F(SauvegardeEchouee, ClientFileStaysAsItWasAndTheReasonIsTheFailingStepOne)
   for (const Etape etape : kEtapes) {
     const int raison = raisons[static_cast<int>(etape)];
     SystemeSimule systeme;
-    echouerA(systeme, "donnee/client.txt", etape, raison);
+    echouerA(systeme, chemin("donnee/client.txt"), etape, raison);
     testing::internal::CaptureStderr();
-    const bool sauve =
-        sauvegarde_clients(tNumClient, tCagnotte, tSus, 2, ResteDuFichier{}, systeme.systeme());
+    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, 2, ResteDuFichier{},
+                                          dossier_.stockage(systeme.systeme()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("fopen: ") + std::strerror(raison) + "\n")
         << nom(etape);
@@ -137,9 +140,9 @@ TEST_F(SauvegardeEchouee, PasswordFileStaysAsItWasAtEveryStep) {
   for (const Etape etape : kEtapes) {
     std::string mdp = "nouveau";
     SystemeSimule systeme;
-    echouerA(systeme, "donnee/mdp.txt", etape, EIO);
+    echouerA(systeme, chemin("donnee/mdp.txt"), etape, EIO);
     testing::internal::CaptureStderr();
-    const int resultat = enregistrerMotDePasse(mdp, 4, systeme.systeme());
+    const int resultat = enregistrerMotDePasse(mdp, 4, dossier_.stockage(systeme.systeme()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n")
         << nom(etape);
     EXPECT_EQ(resultat, -1) << nom(etape);
@@ -161,11 +164,11 @@ TEST_F(SauvegardeEchouee, ManagerQuitAnnouncesNoSaveThatFailed) {
   for (const char* cible : {"donnee/articles.txt", "donnee/client.txt"}) {
     for (const Etape etape : kEtapes) {
       SystemeSimule systeme;
-      echouerA(systeme, cible, etape, EIO);
+      echouerA(systeme, chemin(cible), etape, EIO);
       taper("12\n1\n");  // the quit, then leave without trying again
       capturerSortie();
       testing::internal::CaptureStderr();
-      global_resp(systeme.systeme());
+      global_resp(dossier_.stockage(systeme.systeme()));
       const std::string sortie = sortieCapturee();
       const std::string erreur = testing::internal::GetCapturedStderr();
       const bool articlesEchoue = std::string(cible) == "donnee/articles.txt";
@@ -219,12 +222,12 @@ TEST_F(SauvegardeEchouee, AQuitThatFailedSavesWhenTriedAgain) {
     remettre();
     SystemeSimule systeme;
     for (const char* fichier : c.enPanne) {
-      systeme.echouer(Appel::Renommer, fichier, ENOSPC);
+      systeme.echouer(Appel::Renommer, chemin(fichier), ENOSPC);
     }
     taper("12\n" + c.tape);
     capturerSortie();
     testing::internal::CaptureStderr();
-    global_resp(systeme.systeme());
+    global_resp(dossier_.stockage(systeme.systeme()));
     const std::string sortie = sortieCapturee();
     testing::internal::GetCapturedStderr();
     ASSERT_GE(sortie.size(), c.fin.size()) << c.nom;
@@ -232,16 +235,16 @@ TEST_F(SauvegardeEchouee, AQuitThatFailedSavesWhenTriedAgain) {
     int articles = 0;
     int clients = 0;
     for (const AppelVu& vu : systeme.appelsDe(Appel::Renommer)) {
-      articles += vu.autreChemin == "donnee/articles.txt" ? 1 : 0;
-      clients += vu.autreChemin == "donnee/client.txt" ? 1 : 0;
+      articles += vu.autreChemin == chemin("donnee/articles.txt") ? 1 : 0;
+      clients += vu.autreChemin == chemin("donnee/client.txt") ? 1 : 0;
     }
     EXPECT_EQ(articles, c.renommagesArticles) << c.nom;
     EXPECT_EQ(clients, c.renommagesClients) << c.nom;
-    EXPECT_EQ(contenuFichier("donnee/articles.txt"),
+    EXPECT_EQ(contenuFichier(chemin("donnee/articles.txt")),
               "\t 101\t  1.20\t 1.50\t 2.50\n"
               "\t 102\t  0.50\t 0.80\t 1.00\n")
         << c.nom;
-    EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n") << c.nom;
+    EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 12.50 0\n2 0.00 1\n") << c.nom;
   }
 }
 
@@ -264,17 +267,17 @@ TEST_F(SauvegardeEchouee, ACustomerQuitThatFailedSavesWhenTriedAgain) {
   };
   for (const auto& c : cas) {
     remettre();
-    deposerFichier("donnee/client.txt", "1 12.5 0\n2 0 1\n");
+    deposerFichier(chemin("donnee/client.txt"), "1 12.5 0\n2 0 1\n");
     SystemeSimule systeme;
-    systeme.echouer(Appel::Renommer, "donnee/client.txt", ENOSPC);
+    systeme.echouer(Appel::Renommer, chemin("donnee/client.txt"), ENOSPC);
     if (c.pannes > 1) {
-      systeme.echouer(Appel::Renommer, "donnee/client.txt", ENOSPC, 2);
+      systeme.echouer(Appel::Renommer, chemin("donnee/client.txt"), ENOSPC, 2);
     }
     // Client 2, suspended, takes no budget, a vehicle of 0 and 0, and quits at once.
     taper("2\n0\n0\n0\n9\n" + c.tape);
     capturerSortie();
     testing::internal::CaptureStderr();
-    global_client(systeme.systeme());
+    global_client(dossier_.stockage(systeme.systeme()));
     const std::string sortie = sortieCapturee();
     const std::string erreur = testing::internal::GetCapturedStderr();
     const std::string fin = paiement + c.fin + "Au revoir !\n";
@@ -282,7 +285,7 @@ TEST_F(SauvegardeEchouee, ACustomerQuitThatFailedSavesWhenTriedAgain) {
     EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << c.nom;
     EXPECT_EQ(erreur, repete(std::string("fopen: ") + std::strerror(ENOSPC) + "\n", c.pannes))
         << c.nom;
-    EXPECT_EQ(contenuFichier("donnee/client.txt"),
+    EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")),
               c.clients != nullptr ? c.clients : "1 12.5 0\n2 0 1\n")
         << c.nom;
     EXPECT_EQ(systeme.appelsDe(Appel::Renommer).size(),

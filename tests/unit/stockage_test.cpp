@@ -25,54 +25,70 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs each test in a fresh working directory holding an empty donnee/.
+// Runs each test in a fresh folder holding an empty donnee/.
 class FichiersTables : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dossier_.cree());
   }
 
+  std::string chemin(const std::string& relatif) const {
+    return dossier_.sous(relatif);
+  }
+
   // The names of the files in donnee/.
-  static std::set<std::string> fichiers() {
+  std::set<std::string> fichiers() const {
     std::set<std::string> noms;
-    for (const fs::directory_entry& entree : fs::directory_iterator("donnee")) {
+    for (const fs::directory_entry& entree : fs::directory_iterator(chemin("donnee"))) {
       noms.insert(entree.path().filename().string());
     }
     return noms;
   }
 
-  // Loads donnee/client.txt; returns the loader's result and leaves its standard error in `erreur`.
-  int chargerClients(const SystemeFichiers& systeme = systemeReel()) {
+  // Loads the folder's client file through `systeme` (the real disk unless said); returns the
+  // loader's result and leaves its standard error in `erreur`.
+  int chargerClients(const SystemeFichiers& systeme) {
     ::testing::internal::CaptureStderr();
-    const int nombre =
-        charger_clients(tNumClient, tCagnotte, tSus, kCapacite, resteClients, systeme);
+    const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, resteClients,
+                                       dossier_.stockage(systeme));
     erreur = ::testing::internal::GetCapturedStderr();
     return nombre;
+  }
+  int chargerClients() {
+    return chargerClients(systemeReel());
   }
 
   int chargerArticles() {
     ::testing::internal::CaptureStderr();
-    const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, resteArticles);
+    const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, resteArticles,
+                                          dossier_.stockage(systemeReel()));
     erreur = ::testing::internal::GetCapturedStderr();
     return nombre;
   }
 
-  bool sauverClients(int tLogClient, const SystemeFichiers& systeme = systemeReel()) {
+  bool sauverClients(int tLogClient, const SystemeFichiers& systeme) {
     ::testing::internal::CaptureStderr();
-    const bool sauve =
-        sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, resteClients, systeme);
+    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, tLogClient, resteClients,
+                                          dossier_.stockage(systeme));
     erreur = ::testing::internal::GetCapturedStderr();
     return sauve;
   }
+  bool sauverClients(int tLogClient) {
+    return sauverClients(tLogClient, systemeReel());
+  }
 
-  bool sauverArticles(int tLogique, const SystemeFichiers& systeme = systemeReel()) {
+  bool sauverArticles(int tLogique, const SystemeFichiers& systeme) {
     ::testing::internal::CaptureStderr();
-    const bool sauve =
-        sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogique, resteArticles, systeme);
+    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, tLogique, resteArticles,
+                                         dossier_.stockage(systeme));
     erreur = ::testing::internal::GetCapturedStderr();
     return sauve;
   }
+  bool sauverArticles(int tLogique) {
+    return sauverArticles(tLogique, systemeReel());
+  }
 
+  DossierTemporaire dossier_{"boutique-stockage"};
   ColonneEntiers tNumClient{};
   ColonneReels tCagnotte{};
   ColonneEntiers tSus{};
@@ -83,13 +99,10 @@ class FichiersTables : public ::testing::Test {
   ResteDuFichier resteClients;  // what the last load left of each file, for the next save
   ResteDuFichier resteArticles;
   std::string erreur;
-
- private:
-  DossierTemporaire dossier_{"boutique-stockage"};
 };
 
 TEST_F(FichiersTables, ClientsAreReadWithAnyWhitespaceBetweenFields) {
-  deposerFichier("donnee/client.txt", "1 2.345 0\n  2\t3\n1\n-7 -0.5 9\n");
+  deposerFichier(chemin("donnee/client.txt"), "1 2.345 0\n  2\t3\n1\n-7 -0.5 9\n");
   ASSERT_EQ(chargerClients(), 3);
   EXPECT_EQ(erreur, "");
   EXPECT_EQ(tNumClient[0], 1);
@@ -105,7 +118,7 @@ TEST_F(FichiersTables, ClientsAreReadWithAnyWhitespaceBetweenFields) {
 }
 
 TEST_F(FichiersTables, ArticlesAreReadWithAnyWhitespaceBetweenFields) {
-  deposerFichier("donnee/articles.txt", "\t 4\t  1.50\t 2.25\t 3.00\n5 0.1\n\n0.2 7\n");
+  deposerFichier(chemin("donnee/articles.txt"), "\t 4\t  1.50\t 2.25\t 3.00\n5 0.1\n\n0.2 7\n");
   ASSERT_EQ(chargerArticles(), 2);
   EXPECT_EQ(erreur, "");
   EXPECT_EQ(tRef[0], 4);
@@ -134,7 +147,7 @@ TEST_F(FichiersTables, ClientLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
       {"x\n1 2.00 0\n", 0},
   };
   for (const auto& c : cas) {
-    deposerFichier("donnee/client.txt", c.contenu);
+    deposerFichier(chemin("donnee/client.txt"), c.contenu);
     EXPECT_EQ(chargerClients(), c.charges) << c.contenu;
     EXPECT_EQ(erreur, "") << c.contenu;
   }
@@ -151,7 +164,7 @@ TEST_F(FichiersTables, ArticleLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
       {"1 1 1 1\n2.5 1 1 1\n", 2},  // 2 then ".5 1 1"; the last "1" lacks its fields
   };
   for (const auto& c : cas) {
-    deposerFichier("donnee/articles.txt", c.contenu);
+    deposerFichier(chemin("donnee/articles.txt"), c.contenu);
     EXPECT_EQ(chargerArticles(), c.charges) << c.contenu;
     EXPECT_EQ(erreur, "") << c.contenu;
   }
@@ -174,29 +187,29 @@ std::string articlesNumerotes(int nombre) {
 }
 
 TEST_F(FichiersTables, AClientFileBeyondTheCapacityLoadsTheFirst100) {
-  deposerFichier("donnee/client.txt", clientsNumerotes(kCapacite));
+  deposerFichier(chemin("donnee/client.txt"), clientsNumerotes(kCapacite));
   EXPECT_EQ(chargerClients(), kCapacite);
   EXPECT_EQ(erreur, "");
 
-  deposerFichier("donnee/client.txt", clientsNumerotes(kCapacite + 1));
+  deposerFichier(chemin("donnee/client.txt"), clientsNumerotes(kCapacite + 1));
   EXPECT_EQ(chargerClients(), kCapacite);
   EXPECT_EQ(erreur, "Tableau plein");
   EXPECT_EQ(tNumClient[kCapacite - 1], kCapacite);
 
   // A 101st record that is incomplete is no record: the table is not said to be full.
-  deposerFichier("donnee/client.txt", clientsNumerotes(kCapacite) + "101 1.00\n");
+  deposerFichier(chemin("donnee/client.txt"), clientsNumerotes(kCapacite) + "101 1.00\n");
   EXPECT_EQ(chargerClients(), kCapacite);
   EXPECT_EQ(erreur, "");
 }
 
 TEST_F(FichiersTables, AnArticleFileBeyondTheCapacityLoadsTheFirst100) {
-  deposerFichier("donnee/articles.txt", articlesNumerotes(kCapacite + 1));
+  deposerFichier(chemin("donnee/articles.txt"), articlesNumerotes(kCapacite + 1));
   EXPECT_EQ(chargerArticles(), kCapacite);
   EXPECT_EQ(erreur, "Tableau plein");
   EXPECT_EQ(tRef[0], 1);
   EXPECT_EQ(tRef[kCapacite - 1], kCapacite);
 
-  deposerFichier("donnee/articles.txt", articlesNumerotes(250));
+  deposerFichier(chemin("donnee/articles.txt"), articlesNumerotes(250));
   EXPECT_EQ(chargerArticles(), kCapacite);
   EXPECT_EQ(erreur, "Tableau plein");  // said once
 }
@@ -219,7 +232,7 @@ TEST_F(FichiersTables, ClientsSavedAreReadBackToTwoDecimals) {
   }
   ASSERT_TRUE(sauverClients(4));
   EXPECT_EQ(erreur, "");
-  EXPECT_EQ(contenuFichier("donnee/client.txt"),
+  EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")),
             "3 2.35 0\n1 10.00 1\n7 0.00 0\n12 1234567.00 1\n");
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 
@@ -246,7 +259,7 @@ TEST_F(FichiersTables, ArticlesSavedStartWithATabAndAreReadBackToTwoDecimals) {
   tPrix[1] = 2.345F;
   ASSERT_TRUE(sauverArticles(2));
   EXPECT_EQ(erreur, "");
-  EXPECT_EQ(contenuFichier("donnee/articles.txt"),
+  EXPECT_EQ(contenuFichier(chemin("donnee/articles.txt")),
             "\t 5\t  1.50\t 0.12\t 20.00\n"
             "\t 5\t  0.00\t 100.00\t 2.35\n");
 
@@ -260,28 +273,28 @@ TEST_F(FichiersTables, ArticlesSavedStartWithATabAndAreReadBackToTwoDecimals) {
 }
 
 TEST_F(FichiersTables, SavingAnEmptyTableLeavesAnEmptyFile) {
-  deposerFichier("donnee/client.txt", "1 2.00 0\n");
-  deposerFichier("donnee/articles.txt", "1 1 1 1\n");
+  deposerFichier(chemin("donnee/client.txt"), "1 2.00 0\n");
+  deposerFichier(chemin("donnee/articles.txt"), "1 1 1 1\n");
   ASSERT_TRUE(sauverClients(0));
   ASSERT_TRUE(sauverArticles(0));
-  EXPECT_EQ(contenuFichier("donnee/client.txt"), "");
-  EXPECT_EQ(contenuFichier("donnee/articles.txt"), "");
+  EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "");
+  EXPECT_EQ(contenuFichier(chemin("donnee/articles.txt")), "");
   EXPECT_EQ(chargerClients(), 0);
 }
 
 TEST_F(FichiersTables, ASaveKeepsTheTargetsPermissions) {
-  deposerFichier("donnee/client.txt", "ancien\n");
-  ::chmod("donnee/client.txt", 0640);
+  deposerFichier(chemin("donnee/client.txt"), "ancien\n");
+  ::chmod(chemin("donnee/client.txt").c_str(), 0640);
   ASSERT_TRUE(sauverClients(0));
   struct stat etat {};
-  ASSERT_EQ(::stat("donnee/client.txt", &etat), 0);
+  ASSERT_EQ(::stat(chemin("donnee/client.txt").c_str(), &etat), 0);
   EXPECT_EQ(etat.st_mode & 07777, 0640U);
 
   // A new file gets the permissions the umask allows.
   const mode_t masque = ::umask(022);
   ASSERT_TRUE(sauverArticles(0));
   ::umask(masque);
-  ASSERT_EQ(::stat("donnee/articles.txt", &etat), 0);
+  ASSERT_EQ(::stat(chemin("donnee/articles.txt").c_str(), &etat), 0);
   EXPECT_EQ(etat.st_mode & 07777, 0644U);
 }
 
@@ -350,20 +363,20 @@ TEST_F(FichiersTables, AFailedSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
   }
   for (const auto& c : cas) {
     const int numero = static_cast<int>(c.etape);
-    deposerFichier("donnee/client.txt", ancienClients);
-    deposerFichier("donnee/articles.txt", ancienArticles);
+    deposerFichier(chemin("donnee/client.txt"), ancienClients);
+    deposerFichier(chemin("donnee/articles.txt"), ancienArticles);
 
-    const PanneFichiers panneClients(c.etape, c.raison, kFichierClients);
+    const PanneFichiers panneClients(c.etape, c.raison, chemin("donnee/client.txt"));
     EXPECT_FALSE(sauverClients(3, panneClients.systeme())) << numero;
     EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(c.raison) + "\n") << numero;
     EXPECT_EQ(panneClients.fermetures(), c.fermetures) << numero;
     EXPECT_TRUE(panneClients.simule.toutFerme()) << numero;
-    EXPECT_EQ(contenuFichier("donnee/client.txt"), ancienClients) << numero;
+    EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), ancienClients) << numero;
 
-    const PanneFichiers panneArticles(c.etape, c.raison, kFichierArticles);
+    const PanneFichiers panneArticles(c.etape, c.raison, chemin("donnee/articles.txt"));
     EXPECT_FALSE(sauverArticles(3, panneArticles.systeme())) << numero;
     EXPECT_EQ(erreur, "\n Problème ouverture ficher\n") << numero;
-    EXPECT_EQ(contenuFichier("donnee/articles.txt"), ancienArticles) << numero;
+    EXPECT_EQ(contenuFichier(chemin("donnee/articles.txt")), ancienArticles) << numero;
 
     EXPECT_EQ(fichiers(), (std::set<std::string>{"articles.txt", "client.txt"})) << numero;
   }
@@ -373,28 +386,28 @@ TEST_F(FichiersTables, AnInterruptedWriteIsRetried) {
   SystemeSimule systeme;
   systeme.limiterEcritures(4);  // short writes too
   for (const int rang : {1, 3, 5}) {
-    systeme.echouer(Appel::Ecrire, cheminTemporaire(kFichierClients), EINTR, rang);
+    systeme.echouer(Appel::Ecrire, cheminTemporaire(chemin("donnee/client.txt")), EINTR, rang);
   }
   tNumClient[0] = 1;
   tCagnotte[0] = 2.5F;
   ASSERT_TRUE(sauverClients(1, systeme.systeme()));
-  EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 2.50 0\n");
+  EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 2.50 0\n");
   EXPECT_EQ(systeme.appelsDe(Appel::Ecrire).size(), 6U) << "three interrupted, three short";
 }
 
 TEST_F(FichiersTables, ASaveWithoutItsFolderFailsWithTheSystemsReason) {
-  fs::remove("donnee");
+  fs::remove(chemin("donnee"));
   EXPECT_FALSE(sauverClients(0));
   EXPECT_EQ(erreur, "fopen: No such file or directory\n");
-  EXPECT_FALSE(fs::exists("donnee"));
+  EXPECT_FALSE(fs::exists(chemin("donnee")));
 }
 
 TEST_F(FichiersTables, ASaveOverADirectoryFailsAndLeavesIt) {
-  fs::create_directory("donnee/client.txt");
-  deposerFichier("donnee/client.txt/dedans", "x");
+  fs::create_directory(chemin("donnee/client.txt"));
+  deposerFichier(chemin("donnee/client.txt/dedans"), "x");
   EXPECT_FALSE(sauverClients(0));
   EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EISDIR) + "\n");
-  EXPECT_EQ(contenuFichier("donnee/client.txt/dedans"), "x");
+  EXPECT_EQ(contenuFichier(chemin("donnee/client.txt/dedans")), "x");
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 }
 
@@ -430,7 +443,7 @@ TEST_F(FichiersTables, TheSaveKeepsWhatTheLoadLeftOfTheFile) {
       {"blanks only after the records", "1 5 0\n \n\t", 1, -1, "1 5.00 0\n9 0.00 0\n"},
   };
   for (const auto& c : cas) {
-    deposerFichier("donnee/client.txt", c.fichier);
+    deposerFichier(chemin("donnee/client.txt"), c.fichier);
     int tLogClient = chargerClients();
     EXPECT_EQ(tLogClient, c.charges) << c.nom;
     EXPECT_EQ(resteClients.debut, c.debutReste) << c.nom;
@@ -440,7 +453,7 @@ TEST_F(FichiersTables, TheSaveKeepsWhatTheLoadLeftOfTheFile) {
     tSus[tLogClient] = 0;
     ++tLogClient;
     ASSERT_TRUE(sauverClients(tLogClient)) << c.nom;
-    EXPECT_EQ(contenuFichier("donnee/client.txt"), c.sauve) << c.nom;
+    EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), c.sauve) << c.nom;
   }
 }
 
@@ -452,39 +465,42 @@ TEST_F(FichiersTables, TheRestIsTheRestOfTheFileAsItStoodAtTheLoad) {
   const std::string ailleurs = "1 5 0\n2 3 1\n0 0\n3 9.00 0\n";
   const struct {
     const char* nom;
-    void (*changer)(const std::string& ailleurs);
+    void (*changer)(const std::string& fichier, const std::string& ailleurs);
     bool sauve;
   } cas[] = {
-      {"untouched", [](const std::string&) {}, true},
+      {"untouched", [](const std::string&, const std::string&) {}, true},
       {"replaced by a rename",
-       [](const std::string& texte) {
-         deposerFichier("donnee/nouveau", texte);
-         fs::rename("donnee/nouveau", "donnee/client.txt");
+       [](const std::string& fichier, const std::string& texte) {
+         deposerFichier(fichier + ".nouveau", texte);
+         fs::rename(fichier + ".nouveau", fichier);
        },
        true},
-      {"removed", [](const std::string&) { fs::remove("donnee/client.txt"); }, true},
+      {"removed", [](const std::string& fichier, const std::string&) { fs::remove(fichier); },
+       true},
       {"grown in place",
-       [](const std::string&) { std::ofstream("donnee/client.txt", std::ios::app) << "4 1 0\n"; },
+       [](const std::string& fichier, const std::string&) {
+         std::ofstream(fichier, std::ios::app) << "4 1 0\n";
+       },
        false},
       {"rewritten in place, same size, later time",
-       [](const std::string&) {
-         std::ofstream("donnee/client.txt", std::ios::in | std::ios::out) << "1 6 0\n";
+       [](const std::string& fichier, const std::string&) {
+         std::ofstream(fichier, std::ios::in | std::ios::out) << "1 6 0\n";
          const timespec plusTard[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
-         ::utimensat(AT_FDCWD, "donnee/client.txt", plusTard, 0);
+         ::utimensat(AT_FDCWD, fichier.c_str(), plusTard, 0);
        },
        false},
   };
   for (const auto& c : cas) {
-    deposerFichier("donnee/client.txt", depart);
+    deposerFichier(chemin("donnee/client.txt"), depart);
     ASSERT_EQ(chargerClients(), 1) << c.nom;
-    c.changer(ailleurs);
-    const std::string avant = contenuFichier("donnee/client.txt");
+    c.changer(chemin("donnee/client.txt"), ailleurs);
+    const std::string avant = contenuFichier(chemin("donnee/client.txt"));
     EXPECT_EQ(sauverClients(1), c.sauve) << c.nom;
     if (c.sauve) {
-      EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 5.00 0\nx\n2 3 1\n") << c.nom;
+      EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5.00 0\nx\n2 3 1\n") << c.nom;
     } else {
       EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(ESTALE) + "\n") << c.nom;
-      EXPECT_EQ(contenuFichier("donnee/client.txt"), avant) << c.nom;
+      EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), avant) << c.nom;
     }
     EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"}) << c.nom;
   }
@@ -497,7 +513,7 @@ TEST_F(FichiersTables, OnlyTheFileOfARestStaysOpenAfterTheLoad) {
     bool reste;
   } cas[] = {{"1 5 0\n2 3 1\n", false}, {"", false}, {"1 5 0\nx\n", true}};
   for (const auto& c : cas) {
-    deposerFichier("donnee/client.txt", c.fichier);
+    deposerFichier(chemin("donnee/client.txt"), c.fichier);
     SystemeSimule systeme;
     chargerClients(systeme.systeme());
     EXPECT_EQ(systeme.appelsDe(Appel::Ouvrir).size(), 1U) << c.fichier;
@@ -506,7 +522,7 @@ TEST_F(FichiersTables, OnlyTheFileOfARestStaysOpenAfterTheLoad) {
     resteClients = ResteDuFichier{};
     EXPECT_TRUE(systeme.toutFerme()) << c.fichier;
   }
-  deposerFichier("donnee/articles.txt", "4 1 1 1\n");
+  deposerFichier(chemin("donnee/articles.txt"), "4 1 1 1\n");
   chargerArticles();
   EXPECT_EQ(resteArticles.fichier.descripteur(), -1);
 }
@@ -520,7 +536,7 @@ TEST_F(FichiersTables, AFileOfManyReadBlocksIsLoadedToItsLastRecord) {
                std::string(150, '\t') + std::to_string(i % 2) + "\n";
   }
   ASSERT_GT(fichier.size(), std::size_t{3} * 8192);
-  deposerFichier("donnee/client.txt", fichier);
+  deposerFichier(chemin("donnee/client.txt"), fichier);
   ASSERT_EQ(chargerClients(), 100);
   EXPECT_EQ(tNumClient[99], 100);
   EXPECT_EQ(tCagnotte[99], 123456789012.5F);
@@ -534,13 +550,13 @@ TEST_F(FichiersTables, TheRecordPastTheCapacityAndAllAfterItAreKept) {
     fichier += "\t " + std::to_string(i) + "\t  1.00\t 2.00\t 3.00\n";
   }
   const std::string reste = "101 1 2 3\n\t 102\t 0\t 0\t 0\n" + std::string(100000, ' ') + "x";
-  deposerFichier("donnee/articles.txt", fichier + "\t " + reste);
+  deposerFichier(chemin("donnee/articles.txt"), fichier + "\t " + reste);
   const int tLogique = chargerArticles();
   EXPECT_EQ(tLogique, 100);
   EXPECT_EQ(erreur, "Tableau plein");
   ASSERT_TRUE(sauverArticles(tLogique - 1));  // the session deleted the last one
   const std::string lignes = fichier.substr(0, fichier.rfind("\t 100\t"));
-  EXPECT_EQ(contenuFichier("donnee/articles.txt"), lignes + reste);
+  EXPECT_EQ(contenuFichier(chemin("donnee/articles.txt")), lignes + reste);
 }
 
 // Reads go through the seam too: a file that exists and cannot be opened, whoever runs the
@@ -549,9 +565,9 @@ TEST_F(FichiersTables, TheRecordPastTheCapacityAndAllAfterItAreKept) {
 TEST_F(FichiersTables, ReadsThroughTheSeamKeepTheFileWhenTheyFail) {
   const std::string depart = "1 5 0\n2 x 1\n";
   {
-    deposerFichier("donnee/client.txt", depart);
+    deposerFichier(chemin("donnee/client.txt"), depart);
     SystemeSimule systeme;
-    systeme.echouer(Appel::Ouvrir, "donnee/client.txt", EACCES);
+    systeme.echouer(Appel::Ouvrir, chemin("donnee/client.txt"), EACCES);
     EXPECT_EQ(chargerClients(systeme.systeme()), -1);
     EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EACCES) + "\n");
     EXPECT_FALSE(sauverClients(0, systeme.systeme()));
@@ -559,7 +575,7 @@ TEST_F(FichiersTables, ReadsThroughTheSeamKeepTheFileWhenTheyFail) {
   }
   {
     SystemeSimule systeme;
-    systeme.echouer(Appel::Lire, "donnee/client.txt", EIO);
+    systeme.echouer(Appel::Lire, chemin("donnee/client.txt"), EIO);
     EXPECT_EQ(chargerClients(systeme.systeme()), 0);
     EXPECT_EQ(resteClients.raisonIllisible, EIO);
     EXPECT_FALSE(sauverClients(0, systeme.systeme()));
@@ -569,29 +585,29 @@ TEST_F(FichiersTables, ReadsThroughTheSeamKeepTheFileWhenTheyFail) {
     // The rest of the file is copied through the seam when the table is saved.
     SystemeSimule systeme;
     ASSERT_EQ(chargerClients(systeme.systeme()), 1);
-    systeme.echouer(Appel::Positionner, "donnee/client.txt", EIO);
+    systeme.echouer(Appel::Positionner, chemin("donnee/client.txt"), EIO);
     EXPECT_FALSE(sauverClients(1, systeme.systeme()));
     EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EIO) + "\n");
     resteClients = ResteDuFichier{};  // closed through this seam, before it goes
   }
-  EXPECT_EQ(contenuFichier("donnee/client.txt"), depart);
+  EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), depart);
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 }
 
 TEST_F(FichiersTables, AFileThatCouldNotBeReadIsNeverReplaced) {
-  deposerFichier("donnee/client.txt", "1 5 0\n");
+  deposerFichier(chemin("donnee/client.txt"), "1 5 0\n");
   resteClients.raisonIllisible = EACCES;
   EXPECT_FALSE(sauverClients(0));
   EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EACCES) + "\n");
   resteArticles.raisonIllisible = EIO;
   EXPECT_FALSE(sauverArticles(0));
   EXPECT_EQ(erreur, "\n Problème ouverture ficher\n");
-  EXPECT_EQ(contenuFichier("donnee/client.txt"), "1 5 0\n");
+  EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5 0\n");
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 }
 
 TEST_F(FichiersTables, ARepeatedReferenceInAFileIsFoundAtItsFirstPosition) {
-  deposerFichier("donnee/articles.txt", "3 1 1 1\n8 1 1 1\n3 2 2 2\n");
+  deposerFichier(chemin("donnee/articles.txt"), "3 1 1 1\n8 1 1 1\n3 2 2 2\n");
   const int tLogArticle = chargerArticles();
   ASSERT_EQ(tLogArticle, 3);
   EXPECT_EQ(trouver_index_article(3, tRef, tLogArticle), 0);

@@ -1,15 +1,17 @@
-// The data folder and its three files, relative to the working directory: the program's only
-// paths.
+// The paths of a shop's data, built from the shop's folder as leveldb's filename.h builds every
+// file name of a database from the database's name: the program's only paths.
 #pragma once
 
-// The folder of the three files, which the program never creates; a run holds its lock.
-inline constexpr const char* kDossierDonnees = "donnee";
+#include <string>
+#include <string_view>
 
-// The catalogue: one article a line, "\t %d\t  %.2f\t %.2f\t %.2f\n".
-inline constexpr const char* kFichierArticles = "donnee/articles.txt";
+struct CheminsDonnees {
+  std::string dossier;     // the folder of the three files, never created by the program
+  std::string articles;    // the catalogue: one article a line, "\t %d\t  %.2f\t %.2f\t %.2f\n"
+  std::string clients;     // the client table: one client a line, "%d %.2f %d\n"
+  std::string motDePasse;  // the manager password: the enciphered word, a blank, the shift
+};
 
-// The client table: one client a line, "%d %.2f %d\n".
-inline constexpr const char* kFichierClients = "donnee/client.txt";
-
-// The manager password: the enciphered word, one blank, the shift, no newline.
-inline constexpr const char* kFichierMotDePasse = "donnee/mdp.txt";
+// The paths of the shop in the folder `racine`. The working directory, ".", gives the relative
+// paths the program has always used ("donnee/client.txt").
+CheminsDonnees cheminsDonnees(std::string_view racine);

@@ -59,12 +59,12 @@ int rapporterChargement(int nombre, const ResteDuFichier& reste) {
 }
 
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, ResteDuFichier& reste, const SystemeFichiers& systeme) {
+                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage) {
   int numero = 0;
   float cagnotte = 0;
   int statut = 0;
   const int nombre = chargerTable(
-      kFichierClients, tPhysique, reste, systeme,
+      stockage.chemins.clients.c_str(), tPhysique, reste, stockage.systeme,
       [&](LecteurChamps& champs) {
         return champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut);
       },
@@ -76,10 +76,10 @@ int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::
   return rapporterChargement(nombre, reste);
 }
 
-void chargerTableClients(TableClients& clients, const SystemeFichiers& systeme) {
+void chargerTableClients(TableClients& clients, const Stockage& stockage) {
   clients.tLogClient =
       std::max(0, charger_clients(clients.tNumClient, clients.tCagnotte, clients.tSus, kCapacite,
-                                  clients.reste, systeme));
+                                  clients.reste, stockage));
 }
 
 std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
@@ -93,9 +93,10 @@ std::string texteClients(std::span<const int> tNumClient, std::span<const float>
 
 bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
                         std::span<const int> tSus, int tLogClient, const ResteDuFichier& reste,
-                        const SystemeFichiers& systeme) {
-  if (sauvegarderFichier(kFichierClients, texteClients(tNumClient, tCagnotte, tSus, tLogClient),
-                         reste, systeme)) {
+                        const Stockage& stockage) {
+  if (sauvegarderFichier(stockage.chemins.clients,
+                         texteClients(tNumClient, tCagnotte, tSus, tLogClient), reste,
+                         stockage.systeme)) {
     return true;
   }
   signalerErreurSysteme("fopen");

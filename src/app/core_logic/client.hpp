@@ -7,9 +7,8 @@
 #include <span>
 #include <string>
 
-#include "app/core_logic/chemins_donnees.hpp"
-#include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/lecteur_champs.hpp"
+#include "app/core_logic/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
 // Share of a cart line's price that goes to the client's kitty.
@@ -27,27 +26,26 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
 // past the capacity. Returns nombre.
 int rapporterChargement(int nombre, const ResteDuFichier& reste);
 
-// Loads "donnee/client.txt" (records "%d %f %d") in file order, at most tPhysique of them;
-// `reste` receives what the save must keep of the file. Returns the number loaded, or -1 with
+// Loads the client file of `stockage` (records "%d %f %d") in file order, at most tPhysique of
+// them; `reste` receives what the save must keep of the file. Returns the number loaded, or -1 with
 // the system's report when the file cannot be opened.
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, ResteDuFichier& reste,
-                    const SystemeFichiers& systeme = systemeReel());
+                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage);
 
 // Loads the client file into `clients` with charger_clients; a failed load gives an empty table.
-void chargerTableClients(TableClients& clients, const SystemeFichiers& systeme);
+void chargerTableClients(TableClients& clients, const Stockage& stockage);
 
 // Returns the content of the client file for the tLogClient clients, one "%d %.2f %d\n" line
 // each.
 std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
                          std::span<const int> tSus, int tLogClient);
 
-// Replaces "donnee/client.txt" by the tLogClient clients, one "%d %.2f %d" line each, followed
-// by what `reste` keeps of the file. Returns false, with the system's report on
-// standard error, when the file was not replaced; a file the load could not read never is.
+// Replaces the client file of `stockage` by the tLogClient clients, one "%d %.2f %d" line each,
+// followed by what `reste` keeps of the file. Returns false, with the system's report on standard
+// error, when the file was not replaced; a file the load could not read never is.
 bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
                         std::span<const int> tSus, int tLogClient, const ResteDuFichier& reste,
-                        const SystemeFichiers& systeme = systemeReel());
+                        const Stockage& stockage);
 
 // The cart's rules, applied to what was typed: they read and print nothing.
 

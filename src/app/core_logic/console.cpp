@@ -111,7 +111,7 @@ std::string lireMot(std::size_t tailleMax) {
 std::string lireMotSecret(std::size_t tailleMax) {
   std::string mot;
   {
-    const SaisieMasquee masque;
+    const SaisieMasquee masque(RetourLigne::montreParLeTerminal);
     mot = lireMot(tailleMax);
   }
   if (const std::size_t nul = mot.find('\0'); nul != std::string::npos) {
@@ -143,6 +143,24 @@ void refuser(const Refus& refus) {
     ignorerFinDeLigne();
   }
   afficherTexte(refus.rappel);
+}
+
+bool lireLigne(std::string& ligne, std::size_t tailleMax) {
+  ligne.clear();
+  FluxOctets& flux = *console.entree;
+  if (flux.regarder() < 0) {
+    return false;
+  }
+  for (int c = flux.regarder(); c >= 0; c = flux.regarder()) {
+    flux.prendre();
+    if (c == '\n') {
+      break;
+    }
+    if (ligne.size() < tailleMax) {
+      ligne.push_back(static_cast<char>(c));
+    }
+  }
+  return true;
 }
 
 GestionnaireFinEntree definirFinEntree(GestionnaireFinEntree gestionnaire) {

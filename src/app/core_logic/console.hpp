@@ -44,6 +44,11 @@ std::string lireMotSecret(std::size_t tailleMax);
 // Drops the rest of the current line, its newline included. At the end of input it just stops.
 void ignorerFinDeLigne();
 
+// Reads the rest of the current line into `ligne`, its newline taken and not kept, and of its
+// bytes keeps the first tailleMax only. Returns false, having read nothing, at the end of input;
+// the end-of-input handler does not run: the caller says what the end means.
+bool lireLigne(std::string& ligne, std::size_t tailleMax);
+
 // Validated reads, described as data: what is read, what is accepted, what answers a refusal.
 
 // The stream a refusal text goes to.

@@ -172,6 +172,7 @@ bool installer(const SystemeFichiers& systeme, int dossier, const std::string& t
 const SystemeFichiers& systemeReel() {
   static const SystemeFichiers systeme{
       .etatLien = [](const char* chemin, struct stat& etat) { return ::lstat(chemin, &etat); },
+      .etat = [](const char* chemin, struct stat& etat) { return ::stat(chemin, &etat); },
       .lireLien = ::readlink,
       .acceder = ::access,
       .ouvrir = [](const char* chemin, int drapeaux,

@@ -16,6 +16,8 @@
 struct SystemeFichiers {
   // lstat(2): what `chemin` itself is; a link is not followed.
   std::function<int(const char* chemin, struct stat& etat)> etatLien;
+  // stat(2): what `chemin` leads to, links followed.
+  std::function<int(const char* chemin, struct stat& etat)> etat;
   // readlink(2): the text of the link `chemin`, without a terminator; returns its length.
   std::function<ssize_t(const char* chemin, char* tampon, std::size_t taille)> lireLien;
   // access(2), with the rights of the user who runs the program.

@@ -25,13 +25,13 @@ char decalerLettre(char c, char premiere, int decalage) {
 
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
-                       const SystemeFichiers& systeme) {
+                       const Stockage& stockage) {
   int reference = 0;
   float poids = 0;
   float volume = 0;
   float prix = 0;
   const int nombre = chargerTable(
-      kFichierArticles, tPhysique, reste, systeme,
+      stockage.chemins.articles.c_str(), tPhysique, reste, stockage.systeme,
       [&](LecteurChamps& champs) {
         return champs.entier(reference) && champs.reel(poids) && champs.reel(volume) &&
                champs.reel(prix);
@@ -45,10 +45,10 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
   return rapporterChargement(nombre, reste);
 }
 
-void chargerCatalogue(Catalogue& catalogue, const SystemeFichiers& systeme) {
+void chargerCatalogue(Catalogue& catalogue, const Stockage& stockage) {
   catalogue.tLogArticle =
       std::max(0, chargementArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol,
-                                     catalogue.tPrix, kCapacite, catalogue.reste, systeme));
+                                     catalogue.tPrix, kCapacite, catalogue.reste, stockage));
 }
 
 std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoids,
@@ -63,9 +63,10 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
 
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       const ResteDuFichier& reste, const SystemeFichiers& systeme) {
-  if (!sauvegarderFichier(kFichierArticles, texteArticles(tRef, tPoids, tVol, tPrix, tLogique),
-                          reste, systeme)) {
+                       const ResteDuFichier& reste, const Stockage& stockage) {
+  if (!sauvegarderFichier(stockage.chemins.articles,
+                          texteArticles(tRef, tPoids, tVol, tPrix, tLogique), reste,
+                          stockage.systeme)) {
     ecrireErreur("\n Problème ouverture ficher\n");
     return false;
   }
@@ -191,8 +192,8 @@ void dechiffrerCesar(std::string& texte, int decalage) {
   chiffrementCesar(texte, decalage);
 }
 
-int decodageMDP(std::string& mdpEnter, const SystemeFichiers& systeme) {
-  LecteurChamps champs(kFichierMotDePasse, systeme);
+int decodageMDP(std::string& mdpEnter, const Stockage& stockage) {
+  LecteurChamps champs(stockage.chemins.motDePasse.c_str(), stockage.systeme);
   if (!champs.ouvert()) {
     return -1;
   }
@@ -212,20 +213,21 @@ int decodageMDP(std::string& mdpEnter, const SystemeFichiers& systeme) {
 }
 
 int verifModifMDP(std::string& mdp, const std::string& confirmMDP, int decalage,
-                  const SystemeFichiers& systeme) {
+                  const Stockage& stockage) {
   if (mdp != confirmMDP) {
     ecrireErreur("\tLes mot de passe ne sont pas identiques !\n");
     return -1;
   }
-  return enregistrerMotDePasse(mdp, decalage, systeme);
+  return enregistrerMotDePasse(mdp, decalage, stockage);
 }
 
-int enregistrerMotDePasse(std::string& mdp, int decalage, const SystemeFichiers& systeme) {
+int enregistrerMotDePasse(std::string& mdp, int decalage, const Stockage& stockage) {
   std::string chiffre = mdp;
   chiffrementCesar(chiffre, decalage);
   composer(chiffre, " ", decalage);
   // Replaced whole: a half-written password file would lock the manager out.
-  if (!sauvegarderFichier(kFichierMotDePasse, chiffre, ResteDuFichier{}, systeme)) {
+  if (!sauvegarderFichier(stockage.chemins.motDePasse, chiffre, ResteDuFichier{},
+                          stockage.systeme)) {
     ecrireErreur("Erreur lors de l'ouverture du fichier.\n");
     return -1;
   }

@@ -6,33 +6,32 @@
 #include <span>
 #include <string>
 
-#include "app/core_logic/chemins_donnees.hpp"
-#include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/lecteur_champs.hpp"
+#include "app/core_logic/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
-// Loads "donnee/articles.txt" (records "%d %f %f %f") in file order, at most tPhysique of them;
-// `reste` receives what the save must keep of the file. Returns the number loaded, or -1 with
-// the system's report when the file cannot be opened.
+// Loads the catalogue file of `stockage` (records "%d %f %f %f") in file order, at most tPhysique
+// of them; `reste` receives what the save must keep of the file. Returns the number loaded, or -1
+// with the system's report when the file cannot be opened.
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
-                       const SystemeFichiers& systeme = systemeReel());
+                       const Stockage& stockage);
 
 // Loads the catalogue file into `catalogue` with chargementArticles; a failed load gives an
 // empty catalogue.
-void chargerCatalogue(Catalogue& catalogue, const SystemeFichiers& systeme);
+void chargerCatalogue(Catalogue& catalogue, const Stockage& stockage);
 
 // Returns the content of the article file for the tLogique articles, one
 // "\t %d\t  %.2f\t %.2f\t %.2f\n" line each.
 std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoids,
                           std::span<const float> tVol, std::span<const float> tPrix, int tLogique);
 
-// Replaces "donnee/articles.txt" by the tLogique articles, one "\t %d\t  %.2f\t %.2f\t %.2f"
-// line each, followed by what `reste` keeps of the file. Returns false, with the
-// error text on standard error, when it was not replaced; a file the load could not read never is.
+// Replaces the catalogue file of `stockage` by the tLogique articles, one "\t %d\t  %.2f\t %.2f\t
+// %.2f" line each, followed by what `reste` keeps of the file. Returns false, with the error text
+// on standard error, when it was not replaced; a file the load could not read never is.
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       const ResteDuFichier& reste, const SystemeFichiers& systeme = systemeReel());
+                       const ResteDuFichier& reste, const Stockage& stockage);
 
 // The catalogue's and the client table's changes, applied to what was typed; they read and
 // print nothing.
@@ -96,16 +95,15 @@ void chiffrementCesar(std::string& mdp, int decalage);
 void dechiffrerCesar(std::string& texte, int decalage);
 
 // Enciphers the entered password in place with the stored shift and compares it with the stored
-// word. Returns 0 on a match, -1 when "donnee/mdp.txt" cannot be read, -2 otherwise: an entry
+// word. Returns 0 on a match, -1 when the password file cannot be read, -2 otherwise: an entry
 // longer than kLongueurMaxMotDePasse bytes, or a file without a word and a shift, never matches.
-int decodageMDP(std::string& mdpEnter, const SystemeFichiers& systeme = systemeReel());
+int decodageMDP(std::string& mdpEnter, const Stockage& stockage);
 
 // Stores `mdp` with enregistrerMotDePasse when it equals `confirmMDP`. Returns 0 when stored, -1
 // when the two differ (with an error text) or the file could not be replaced.
 int verifModifMDP(std::string& mdp, const std::string& confirmMDP, int decalage,
-                  const SystemeFichiers& systeme = systemeReel());
+                  const Stockage& stockage);
 
-// Replaces "donnee/mdp.txt" by `mdp` enciphered with `decalage`, a blank and the shift; `mdp` is
+// Replaces the password file by `mdp` enciphered with `decalage`, a blank and the shift; `mdp` is
 // left enciphered. Returns -1 with an error text, the file and `mdp` as they were, on failure.
-int enregistrerMotDePasse(std::string& mdp, int decalage,
-                          const SystemeFichiers& systeme = systemeReel());
+int enregistrerMotDePasse(std::string& mdp, int decalage, const Stockage& stockage);

@@ -13,12 +13,14 @@ struct EtatTerminal {
   termios avant{};
   termios masque{};
   volatile std::sig_atomic_t enCours = 0;
+  int action = TCSANOW;  // how the entry masks and puts back: TCSAFLUSH drops type-ahead
+  bool retourLigneSurSignal = false;  // a signal that ends the program writes a newline first
 };
 
 EtatTerminal terminal;
 
-void remettre() {
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal.avant);
+void remettre(int action = TCSANOW) {
+  ::tcsetattr(STDIN_FILENO, action, &terminal.avant);
 }
 
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT. Installed with SA_RESETHAND: the signal, raised again, takes
@@ -26,6 +28,10 @@ void remettre() {
 void terminerApresRemise(int signal) {
   const int raison = errno;
   remettre();
+  if (terminal.retourLigneSurSignal) {
+    const ssize_t ecrits = ::write(STDOUT_FILENO, "\n", 1);
+    static_cast<void>(ecrits);
+  }
   errno = raison;
   ::raise(signal);
 }
@@ -84,15 +90,20 @@ void (*gestionnaireDe(int signal))(int) {
 
 }  // namespace
 
-SaisieMasquee::SaisieMasquee() {
+SaisieMasquee::SaisieMasquee(RetourLigne retourLigne) {
   // A terminal whose echo is already off is left alone: nothing it shows would change.
   if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &terminal.avant) != 0 ||
       (terminal.avant.c_lflag & ECHO) == 0) {
     return;
   }
+  const bool parLeTerminal = retourLigne == RetourLigne::montreParLeTerminal;
   terminal.masque = terminal.avant;
   terminal.masque.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  terminal.masque.c_lflag |= ECHONL;
+  if (parLeTerminal) {
+    terminal.masque.c_lflag |= ECHONL;
+  }
+  terminal.action = parLeTerminal ? TCSANOW : TCSAFLUSH;
+  terminal.retourLigneSurSignal = !parLeTerminal;
   for (std::size_t i = 0; i < kSignaux.size(); ++i) {
     struct sigaction action {};
     action.sa_handler = gestionnaireDe(kSignaux[i]);
@@ -106,8 +117,7 @@ SaisieMasquee::SaisieMasquee() {
   }
   terminal.enCours = 1;
   actif_ = true;
-  // TCSANOW: what was typed ahead, the password itself perhaps, stays to be read.
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal.masque);
+  ::tcsetattr(STDIN_FILENO, terminal.action, &terminal.masque);
 }
 
 SaisieMasquee::~SaisieMasquee() {
@@ -124,6 +134,6 @@ void retablirTerminal() {
   // Marked first, so that a SIGCONT in between does not turn the echo off again.
   if (terminal.enCours != 0) {
     terminal.enCours = 0;
-    remettre();
+    remettre(terminal.action);
   }
 }

@@ -8,15 +8,26 @@
 #include <array>
 #include <csignal>
 
+// How the newline that ends a hidden entry reaches the screen.
+enum class RetourLigne {
+  // The terminal echoes it (ECHONL): the shop's login and password change, which write nothing
+  // more than they would with the echo on, and drop nothing typed ahead.
+  montreParLeTerminal,
+  // The program writes it after the entry (boutique-init); a signal that ends the program writes
+  // it too, so that the shell's prompt starts a line. What was typed before the echo went off has
+  // been shown, so is no password: it is dropped.
+  ecritParLeProgramme,
+};
+
 // For its lifetime, the terminal on standard input, when it is one, does not echo what is typed
-// but the newline (ECHONL), so that the screen still moves to the next line. SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT put the terminal back, then take their default action; SIGTSTP puts it back
-// before the program stops, and SIGCONT turns the echo off again while the read still waits.
-// Nothing changes, and no signal is touched, when standard input is no terminal. Only one may
-// live at a time.
+// (but the newline, as `retourLigne` says). SIGINT, SIGTERM, SIGHUP and SIGQUIT put the terminal
+// back, then take their default action; SIGTSTP puts it back before the program stops, and
+// SIGCONT turns the echo off again while the read still waits. Nothing changes, and no signal is
+// touched, when standard input is no terminal or its echo is off already. Only one may live at a
+// time.
 class SaisieMasquee {
  public:
-  SaisieMasquee();
+  explicit SaisieMasquee(RetourLigne retourLigne);
   ~SaisieMasquee();
   SaisieMasquee(const SaisieMasquee&) = delete;
   SaisieMasquee& operator=(const SaisieMasquee&) = delete;

@@ -23,8 +23,8 @@ bool resteIntact(const ResteDuFichier& reste, const SystemeFichiers& systeme) {
 
 }  // namespace
 
-bool sauvegarderFichier(const char* chemin, std::string_view contenu, const ResteDuFichier& reste,
-                        const SystemeFichiers& systeme) {
+bool sauvegarderFichier(const std::string& chemin, std::string_view contenu,
+                        const ResteDuFichier& reste, const SystemeFichiers& systeme) {
   viderSortieAvantSauvegarde();
   if (reste.raisonIllisible != 0) {
     errno = reste.raisonIllisible;  // the file is there, but its records are not known

@@ -5,8 +5,18 @@
 
 #include <string_view>
 
+#include "app/core_logic/chemins_donnees.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/tables.hpp"
+
+// Where a shop's data are and how they are reached: the file-system seam and the data paths.
+// Each program chooses it once, at its entry point (the real file system, the working directory
+// or the folder it is given); everything below takes the one it is given, so that a test points
+// the program at its own folder and its own file system.
+struct Stockage {
+  const SystemeFichiers& systeme;
+  CheminsDonnees chemins;
+};
 
 // Replaces the file `chemin` by `contenu` followed by what `reste` keeps of it, through
 // remplacerFichier. Standard output is flushed first, so that what was shown does not wait on a
@@ -14,5 +24,5 @@
 // it is: a file that the load could not read (errno: the load's reason), and a file whose rest
 // was changed in place since the load (ESTALE). Returns false with errno set when the file was
 // not replaced.
-bool sauvegarderFichier(const char* chemin, std::string_view contenu, const ResteDuFichier& reste,
-                        const SystemeFichiers& systeme);
+bool sauvegarderFichier(const std::string& chemin, std::string_view contenu,
+                        const ResteDuFichier& reste, const SystemeFichiers& systeme);

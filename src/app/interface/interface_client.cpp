@@ -95,9 +95,9 @@ float lireDeductionAuMoins(float minimum) {
 }
 
 // Saves the client table at the quit; while the save fails, offers to try again.
-void sauvegarderEnQuittant(const TableClients& clients, const SystemeFichiers& systeme) {
+void sauvegarderEnQuittant(const TableClients& clients, const Stockage& stockage) {
   while (!sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
-                             clients.tLogClient, clients.reste, systeme)) {
+                             clients.tLogClient, clients.reste, stockage)) {
     afficherLigne("ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.");
     afficherTexte("Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : ");
     if (lireValide(kOuiUnNonZero) == 0) {
@@ -322,14 +322,14 @@ void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumCli
   afficherLigne("Montant déduit de la cagnotte avec succès.");
 }
 
-void global_client(const SystemeFichiers& systeme) {
+void global_client(const Stockage& stockage) {
   Catalogue catalogue;  // the price column is the customer's unit price
   TableClients clients;
   Panier panier;
   LimitesSession limites;
 
-  chargerCatalogue(catalogue, systeme);
-  chargerTableClients(clients, systeme);
+  chargerCatalogue(catalogue, stockage);
+  chargerTableClients(clients, stockage);
   if (clients.tLogClient == 0) {
     afficherLigne("ERREUR : Aucun client n'est enregistré.");
     return;
@@ -387,7 +387,7 @@ void global_client(const SystemeFichiers& systeme) {
                             catalogue.tLogArticle, catalogue.tPoids, catalogue.tVol,
                             catalogue.tPrix, panier.tQuantite, clients.tCagnotte, limites.numClient,
                             clients.tNumClient, clients.tLogClient, budget, clients.tSus);
-        sauvegarderEnQuittant(clients, systeme);
+        sauvegarderEnQuittant(clients, stockage);
         return;
       default:  // 0: the menu comes again
         break;

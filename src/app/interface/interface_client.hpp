@@ -8,7 +8,7 @@
 
 #include <span>
 
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
 // The cart of a customer session: lines in the order added; a reference may sit on several.
@@ -26,9 +26,10 @@ struct LimitesSession {
   float chargeMaximale = 0;  // maximum load, in kg
 };
 
-// Runs the customer session, with its files through `systeme`: loads both tables, identifies the
-// client, reads the limits, runs the menu until choice 9, then saves the client table.
-void global_client(const SystemeFichiers& systeme = systemeReel());
+// Runs the customer session, with its files reached through `stockage`: loads both tables,
+// identifies the client, reads the limits, runs the menu until choice 9, then saves the client
+// table.
+void global_client(const Stockage& stockage);
 
 // Reads the client's number (one that is in the table), the optional budget (-1 when declined),
 // the vehicle's volume and the maximum load.

@@ -27,17 +27,17 @@ bool veutReessayerSauvegarde() {
 // try again, and then saves again only the tables not saved yet; a failed save has written its
 // own error text.
 void sauvegarderEnQuittant(const Catalogue& catalogue, const TableClients& clients,
-                           const SystemeFichiers& systeme) {
+                           const Stockage& stockage) {
   bool articlesSauves = false;
   bool clientsSauves = false;
   do {
     const bool articlesACetEssai =
         !articlesSauves &&
         sauvegardArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
-                          catalogue.tLogArticle, catalogue.reste, systeme);
+                          catalogue.tLogArticle, catalogue.reste, stockage);
     const bool clientsACetEssai =
         !clientsSauves && sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
-                                             clients.tLogClient, clients.reste, systeme);
+                                             clients.tLogClient, clients.reste, stockage);
     if (articlesACetEssai) {
       afficherLigne("Sauvegarde des articles effectuée.");
     }
@@ -82,11 +82,11 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
   afficherLigne("\t Fin de la liste !");
 }
 
-int affichageConnexion(const SystemeFichiers& systeme) {
+int affichageConnexion(const Stockage& stockage) {
   afficherTexte("Entrer le mot de passe responsable : ");
   // An entry longer than a password never matches: what lies past that is not kept.
   std::string mdpEnter = lireMotSecret(kLongueurMaxMotDePasse);
-  switch (decodageMDP(mdpEnter, systeme)) {
+  switch (decodageMDP(mdpEnter, stockage)) {
     case 0:
       afficherBandeau("+--------------------------------------------+",
                       "|| Mot de passe correct, bienvenue patron ! ||");
@@ -229,7 +229,7 @@ void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, st
   afficher("Le client ", supprime, " a été supprimé.\n");
 }
 
-void affichModifMDP(const SystemeFichiers& systeme) {
+void affichModifMDP(const Stockage& stockage) {
   afficherLigne("\t /!/ Vous entrez dans le menu de modification du mot de passe /!/");
   afficherLigne(
       "\t Êtes-vous sur de vouloir changer le mot de passe ?\n"
@@ -254,7 +254,7 @@ void affichModifMDP(const SystemeFichiers& systeme) {
   afficherLigne("\t Veuillez entrer le nouveau décalage");
   const int decalage = lireValide(kDecalage);
 
-  const int verif = verifModifMDP(newMDP, confirmMDP, decalage, systeme);
+  const int verif = verifModifMDP(newMDP, confirmMDP, decalage, stockage);
   if (verif == 0) {
     afficherLigne("\t Mot de passe modifié !");
   } else {
@@ -262,7 +262,7 @@ void affichModifMDP(const SystemeFichiers& systeme) {
   }
 }
 
-void global_resp(const SystemeFichiers& systeme) {
+void global_resp(const Stockage& stockage) {
   Catalogue catalogue;
   TableClients clients;
   // Storage handed to each addition for what is typed; they themselves stay 0.
@@ -271,8 +271,8 @@ void global_resp(const SystemeFichiers& systeme) {
   const float volume = 0;
   const float prix = 0;
 
-  chargerCatalogue(catalogue, systeme);
-  chargerTableClients(clients, systeme);
+  chargerCatalogue(catalogue, stockage);
+  chargerTableClients(clients, stockage);
   for (;;) {
     int choix = 0;
     menu_resp(choix);
@@ -317,10 +317,10 @@ void global_resp(const SystemeFichiers& systeme) {
         suppressionClient(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient);
         break;
       case 11:
-        affichModifMDP(systeme);
+        affichModifMDP(stockage);
         break;
       default:  // 12: the menu reads nothing else
-        sauvegarderEnQuittant(catalogue, clients, systeme);
+        sauvegarderEnQuittant(catalogue, clients, stockage);
         return;
     }
   }

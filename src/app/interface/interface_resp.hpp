@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
 // The greeting and the framed heading that both menus open with, and the border line that closes
@@ -27,11 +27,11 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
 
 // Asks once for the manager password and checks it. Returns 0 when it is accepted, -1 when the
 // password file cannot be read, -2 when the password is wrong, each after its banner or line.
-int affichageConnexion(const SystemeFichiers& systeme = systemeReel());
+int affichageConnexion(const Stockage& stockage);
 
 // Runs the manager session: loads both tables, runs the menu until choice 12, then saves both
-// tables and says which saves were done. `systeme` writes the tables and the password file.
-void global_resp(const SystemeFichiers& systeme = systemeReel());
+// tables and says which saves were done, all files reached through `stockage`.
+void global_resp(const Stockage& stockage);
 
 // Prints the manager menu.
 void affiche_resp();
@@ -71,5 +71,5 @@ void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, st
                        int& tLogique);
 
 // Asks for confirmation, a new password, its repetition and a new shift, and stores them at once
-// in the password file through `systeme`.
-void affichModifMDP(const SystemeFichiers& systeme = systemeReel());
+// in the password file of `stockage`.
+void affichModifMDP(const Stockage& stockage);

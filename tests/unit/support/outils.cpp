@@ -7,20 +7,17 @@
 
 #include "app/core_logic/console.hpp"
 
-DossierTemporaire::DossierTemporaire(const std::string& prefixe)
-    : retour_(std::filesystem::current_path()) {
+DossierTemporaire::DossierTemporaire(const std::string& prefixe) {
   std::string modele = (std::filesystem::temp_directory_path() / (prefixe + "-XXXXXX")).string();
   if (::mkdtemp(modele.data()) == nullptr) {
     return;
   }
   dossier_ = modele;
   std::filesystem::create_directory(dossier_ / "donnee");
-  std::filesystem::current_path(dossier_);
 }
 
 DossierTemporaire::~DossierTemporaire() {
   if (cree()) {
-    std::filesystem::current_path(retour_);
     std::filesystem::remove_all(dossier_);
   }
 }

@@ -11,10 +11,11 @@
 
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/flux_octets.hpp"
+#include "app/core_logic/stockage.hpp"
 
-// For its lifetime, the working directory is a new folder under the system's temporary folder,
-// named after `prefixe`, holding an empty donnee/. At its end the former working directory is
-// back and the folder is removed with all it holds.
+// For its lifetime, a new folder under the system's temporary folder, named after `prefixe`,
+// holding an empty donnee/: a shop of the tests' own. At its end it is removed with all it holds.
+// The working directory is never changed: paths are built from the folder's.
 class DossierTemporaire {
  public:
   explicit DossierTemporaire(const std::string& prefixe);
@@ -22,13 +23,22 @@ class DossierTemporaire {
   DossierTemporaire(const DossierTemporaire&) = delete;
   DossierTemporaire& operator=(const DossierTemporaire&) = delete;
 
-  // False when the folder could not be made; the working directory is then left alone.
+  // False when the folder could not be made.
   bool cree() const {
     return !dossier_.empty();
   }
 
+  // `relatif` in the folder, as a path ("donnee/client.txt" gives its shop's client file).
+  std::string sous(const std::string& relatif) const {
+    return (dossier_ / relatif).string();
+  }
+
+  // The folder's shop, reached through `systeme`.
+  Stockage stockage(const SystemeFichiers& systeme) const {
+    return {systeme, cheminsDonnees(dossier_.string())};
+  }
+
  private:
-  std::filesystem::path retour_;
   std::filesystem::path dossier_;
 };
 

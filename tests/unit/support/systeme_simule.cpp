@@ -9,6 +9,8 @@ const char* nomAppel(Appel appel) {
   switch (appel) {
     case Appel::EtatLien:
       return "lstat";
+    case Appel::Etat:
+      return "stat";
     case Appel::LireLien:
       return "readlink";
     case Appel::Acceder:
@@ -58,6 +60,12 @@ SystemeSimule::SystemeSimule() {
       etat.st_gid = simule->second.second;
     }
     return resultat(fait);
+  };
+  systeme_.etat = [this, &reel](const char* chemin, struct stat& etat) {
+    if (enPanne(Appel::Etat, chemin)) {
+      return -1;
+    }
+    return resultat(reel.etat(chemin, etat));
   };
   systeme_.lireLien = [this, &reel](const char* chemin, char* tampon, std::size_t taille) {
     if (enPanne(Appel::LireLien, chemin)) {

@@ -15,6 +15,7 @@
 // The members of the seam, to name a call.
 enum class Appel {
   EtatLien,
+  Etat,
   LireLien,
   Acceder,
   Ouvrir,
