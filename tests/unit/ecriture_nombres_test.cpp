@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "support/outils.hpp"
+
 namespace {
 
 std::string montant(double valeur) {

@@ -97,8 +97,3 @@ char* ecrireMontant(char* dest, double valeur) {
   std::memcpy(dest, texte, static_cast<std::size_t>(longueur));
   return dest + longueur;
 }
-
-std::string formatMontant(double valeur) {
-  char texte[kTailleMaxMontant];
-  return {texte, static_cast<std::size_t>(ecrireMontant(texte, valeur) - texte)};
-}

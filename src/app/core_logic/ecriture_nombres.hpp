@@ -48,6 +48,3 @@ template <typename Destination, typename... Morceaux>
 void composer(Destination& destination, const Morceaux&... morceaux) {
   (ajouterMorceau(destination, morceaux), ...);
 }
-
-// The text of `valeur` as formatMontant writes it, for the texts built piece by piece.
-std::string formatMontant(double valeur);

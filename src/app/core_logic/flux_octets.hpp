@@ -33,15 +33,13 @@ class FluxOctets {
   }
 
   // Takes `octets` when the stream's next bytes are exactly them and the buffer already holds
-  // them all; returns whether it did.
-  bool prendreSiPresent(std::string_view octets) {
+  // them all; otherwise takes nothing.
+  void prendreSiPresent(std::string_view octets) {
     regarder();
-    if (enTampon() < octets.size() ||
-        octets.compare(0, octets.size(), courant_, octets.size()) != 0) {
-      return false;
+    if (enTampon() >= octets.size() &&
+        octets.compare(0, octets.size(), courant_, octets.size()) == 0) {
+      courant_ += octets.size();
     }
-    courant_ += octets.size();
-    return true;
   }
 
   // How many bytes the buffer holds that have not been taken.

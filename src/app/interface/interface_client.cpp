@@ -13,21 +13,6 @@
 
 namespace {
 
-// The budget is kept in double precision and handed on in single precision, rounded as the IEEE
-// conversion rounds: only a value at or past the midpoint between the largest float and 2^128
-// becomes infinite (no total exceeds it), so 3.4028235e38 stays the largest float.
-float enSimplePrecision(double budget) {
-  constexpr double kPlusGrandFlottant = std::numeric_limits<float>::max();
-  constexpr double kSeuilInfini = 0x1.ffffffp127;  // halfway from the largest float to 2^128
-  if (budget >= kSeuilInfini) {
-    return std::numeric_limits<float>::infinity();
-  }
-  if (budget > kPlusGrandFlottant) {
-    return std::numeric_limits<float>::max();
-  }
-  return static_cast<float>(budget);
-}
-
 // A number read with verifInt that `trouver` finds among the tLogique entries of `colonne`: a
 // client's number, a reference of the catalogue or of the cart. verifInt drops every line
 // itself: the refusal prompt alone answers a number not found.
@@ -108,6 +93,18 @@ void sauvegarderEnQuittant(const TableClients& clients, const Stockage& stockage
 }
 
 }  // namespace
+
+float LimitesSession::budgetSimplePrecision() const {
+  constexpr double kPlusGrandFlottant = std::numeric_limits<float>::max();
+  constexpr double kSeuilInfini = 0x1.ffffffp127;  // halfway from the largest float to 2^128
+  if (budget >= kSeuilInfini) {
+    return std::numeric_limits<float>::infinity();
+  }
+  if (budget > kPlusGrandFlottant) {
+    return std::numeric_limits<float>::max();
+  }
+  return static_cast<float>(budget);
+}
 
 void configurer_session_client(std::span<const int> tNumClient, int tLogClient, double& budget,
                                float& volumeCoffre, float& chargeMaximale, int& numClient) {
@@ -336,13 +333,13 @@ void global_client(const Stockage& stockage) {
   }
   configurer_session_client(clients.tNumClient, clients.tLogClient, limites.budget,
                             limites.volumeCoffre, limites.chargeMaximale, limites.numClient);
-  const float budget = enSimplePrecision(limites.budget);
 
   const auto recapituler = [&] {
     affiche_recap_panier(panier.tPanier, panier.tLogPanier, catalogue.tRef, catalogue.tLogArticle,
                          catalogue.tPoids, catalogue.tVol, catalogue.tPrix, panier.tQuantite,
                          clients.tCagnotte, limites.numClient, clients.tNumClient,
-                         clients.tLogClient, limites.volumeCoffre, limites.chargeMaximale, budget);
+                         clients.tLogClient, limites.volumeCoffre, limites.chargeMaximale,
+                         limites.budgetSimplePrecision());
   };
   for (;;) {
     int choix = 0;
@@ -356,11 +353,11 @@ void global_client(const Stockage& stockage) {
                        catalogue.tLogArticle);
         break;
       case 3:
-        ajouter_article_au_panier(limites.numClient, catalogue.tRef, catalogue.tPoids,
-                                  catalogue.tVol, catalogue.tPrix, clients.tNumClient,
-                                  clients.tCagnotte, catalogue.tLogArticle, clients.tLogClient,
-                                  limites.volumeCoffre, limites.chargeMaximale, panier.tPanier,
-                                  panier.tQuantite, panier.tLogPanier, budget);
+        ajouter_article_au_panier(
+            limites.numClient, catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
+            clients.tNumClient, clients.tCagnotte, catalogue.tLogArticle, clients.tLogClient,
+            limites.volumeCoffre, limites.chargeMaximale, panier.tPanier, panier.tQuantite,
+            panier.tLogPanier, limites.budgetSimplePrecision());
         break;
       case 4:
         if (supprimer_article_du_panier(panier.tPanier, panier.tQuantite, panier.tLogPanier,
@@ -386,7 +383,8 @@ void global_client(const Stockage& stockage) {
         quitter_application(panier.tPanier, panier.tLogPanier, catalogue.tRef,
                             catalogue.tLogArticle, catalogue.tPoids, catalogue.tVol,
                             catalogue.tPrix, panier.tQuantite, clients.tCagnotte, limites.numClient,
-                            clients.tNumClient, clients.tLogClient, budget, clients.tSus);
+                            clients.tNumClient, clients.tLogClient, limites.budgetSimplePrecision(),
+                            clients.tSus);
         sauvegarderEnQuittant(clients, stockage);
         return;
       default:  // 0: the menu comes again

@@ -60,6 +60,11 @@ std::string sortieCapturee() {
   return ::testing::internal::GetCapturedStdout();
 }
 
+std::string formatMontant(double valeur) {
+  char texte[kTailleMaxMontant];
+  return {texte, static_cast<std::size_t>(ecrireMontant(texte, valeur) - texte)};
+}
+
 std::string repete(const std::string& texte, int fois) {
   std::string tout;
   for (int i = 0; i < fois; ++i) {

@@ -117,6 +117,9 @@ class EssaiAuClavier : public ::testing::Test {
 void capturerSortie();
 std::string sortieCapturee();
 
+// `valeur` as the program writes an amount (ecrireMontant, %.2f), as a text.
+std::string formatMontant(double valeur);
+
 // `texte`, `fois` times over: what a read that is refused that many times prints.
 std::string repete(const std::string& texte, int fois);
 
