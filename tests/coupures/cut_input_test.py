@@ -18,80 +18,76 @@ import subprocess
 import sys
 import tempfile
 
-TIMEOUT_SECONDS = 20
-SANITIZER_MARKS = (b"ERROR: AddressSanitizer", b"ERROR: LeakSanitizer", b"runtime error:")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import outils_essai  # noqa: E402
+
+MARQUES_SANITIZER = (b"ERROR: AddressSanitizer", b"ERROR: LeakSanitizer", b"runtime error:")
 
 
-def files(folder):
-    return {n: open(os.path.join(folder, n), "rb").read() for n in sorted(os.listdir(folder))}
+def fichiers(dossier):
+    return {n: open(os.path.join(dossier, n), "rb").read() for n in sorted(os.listdir(dossier))}
 
 
-def run(program, start, typed):
-    with tempfile.TemporaryDirectory(prefix="boutique-cut-") as work:
-        shutil.copytree(start, os.path.join(work, "donnee"))
+def lancer(programme, debut, tape):
+    with tempfile.TemporaryDirectory(prefix="boutique-cut-") as travail:
+        shutil.copytree(debut, os.path.join(travail, "donnee"))
         try:
-            result = subprocess.run([program], cwd=work, input=typed, capture_output=True,
-                                    timeout=TIMEOUT_SECONDS)
+            resultat = outils_essai.lancer(programme, travail, tape)
         except subprocess.TimeoutExpired:
-            return None, b"", files(os.path.join(work, "donnee"))
-        return result.returncode, result.stderr, files(os.path.join(work, "donnee"))
+            return None, b"", fichiers(os.path.join(travail, "donnee"))
+        return resultat.returncode, resultat.stderr, fichiers(os.path.join(travail, "donnee"))
 
 
-def check_session(program, folder):
-    start = os.path.join(folder, "donnee")
-    typed = open(os.path.join(folder, "input"), "rb").read()
-    initial = files(start)
-    status, stderr, complete = run(program, start, typed)
-    problems = []
-    if status != 0 or any(mark in stderr for mark in SANITIZER_MARKS):
-        return [f"the complete session fails (status {status}):\n{stderr.decode(errors='replace')}"]
+def verifier_session(programme, dossier):
+    debut = os.path.join(dossier, "donnee")
+    tape = open(os.path.join(dossier, "input"), "rb").read()
+    initial = fichiers(debut)
+    statut, erreurs, complete = lancer(programme, debut, tape)
+    problemes = []
+    if statut != 0 or any(marque in erreurs for marque in MARQUES_SANITIZER):
+        return [f"the complete session fails (status {statut}):\n{erreurs.decode(errors='remplacer')}"]
     if complete == initial:
-        problems.append("the complete session saves nothing: the cuts would prove nothing")
+        problemes.append("the complete session saves nothing: the cuts would prove nothing")
 
-    def one(cut):
-        status, stderr, final = run(program, start, typed[:cut])
-        found = []
-        if status is None:
-            found.append(f"cut at {cut}: no end after {TIMEOUT_SECONDS} s")
-        elif status != 0:
-            found.append(f"cut at {cut}: status {status}")
-        if any(mark in stderr for mark in SANITIZER_MARKS):
-            found.append(f"cut at {cut}: sanitizer report\n{stderr.decode(errors='replace')}")
+    def une(coupe):
+        statut, erreurs, final = lancer(programme, debut, tape[:coupe])
+        trouve = []
+        if statut is None:
+            trouve.append(f"cut at {coupe}: no end after {DELAI_SECONDES} s")
+        elif statut != 0:
+            trouve.append(f"cut at {coupe}: status {statut}")
+        if any(marque in erreurs for marque in MARQUES_SANITIZER):
+            trouve.append(f"cut at {coupe}: sanitizer report\n{erreurs.decode(errors='remplacer')}")
         if set(final) != set(initial):
-            found.append(f"cut at {cut}: files {sorted(final)}, expected {sorted(initial)}")
+            trouve.append(f"cut at {coupe}: files {sorted(final)}, expected {sorted(initial)}")
         else:
-            for name, data in final.items():
-                if data != initial[name] and data != complete.get(name):
-                    found.append(f"cut at {cut}: donnee/{name} is neither its start nor the save")
-        return found
+            for nom, octets in final.items():
+                if octets != initial[nom] and octets != complete.get(nom):
+                    trouve.append(f"cut at {coupe}: donnee/{nom} is neither its start nor the save")
+        return trouve
 
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        for found in pool.map(one, range(len(typed))):
-            problems += found
-    return problems
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as groupe:
+        for trouve in groupe.map(une, range(len(tape))):
+            problemes += trouve
+    return problemes
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--sessions",
+    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    analyseur.add_argument("--program", required=True)
+    analyseur.add_argument("--sessions",
                         default=os.path.join(os.path.dirname(__file__), "sessions"))
-    args = parser.parse_args()
-    program = os.path.abspath(args.program)
-    names = sorted(os.listdir(args.sessions))
-    failed = 0
-    for name in names:
-        problems = check_session(program, os.path.join(args.sessions, name))
-        if problems:
-            failed += 1
-            print(f"FAIL {name}")
-            for problem in problems[:20]:
-                print("  " + problem)
-        else:
-            size = os.path.getsize(os.path.join(args.sessions, name, "input"))
-            print(f"ok {name}: {size} cuts")
-    print(f"cuts: {len(names) - failed} passed, {failed} failed")
-    return 1 if failed or not names else 0
+    arguments = analyseur.parse_args()
+    programme = os.path.abspath(arguments.program)
+    noms = sorted(os.listdir(arguments.sessions))
+    problemes = [] if noms else ["no session to cut"]
+    for nom in noms:
+        trouves = verifier_session(programme, os.path.join(arguments.sessions, nom))
+        problemes += [f"{nom}: {probleme}" for probleme in trouves[:20]]
+        if not trouves:
+            taille = os.path.getsize(os.path.join(arguments.sessions, nom, "input"))
+            print(f"ok {nom}: {taille} cuts")
+    return outils_essai.conclure("cuts", problemes)
 
 
 if __name__ == "__main__":

@@ -28,7 +28,7 @@ import time
 
 import outils_essai
 
-WAIT_SECONDS = 10
+DELAI_SECONDES = 10
 
 INVITE_MDP = "Nouveau mot de passe du responsable : "
 INVITE_CONFIRMATION = "Confirmez le mot de passe : "
@@ -90,23 +90,12 @@ def arbre(racine):
 
 
 def lancer(programme, arguments, entree, cwd, preexec_fn=None):
-    resultat = subprocess.run(
-        [programme, *arguments],
-        cwd=cwd,
-        input=entree.encode(),
-        capture_output=True,
-        timeout=WAIT_SECONDS,
-        preexec_fn=preexec_fn,
-    )
+    """A run of `programme` in `cwd`: its status, standard output and error as texts."""
+    resultat = outils_essai.lancer(programme, cwd, entree.encode(), arguments, preexec_fn=preexec_fn)
     return resultat.returncode, resultat.stdout.decode(), resultat.stderr.decode()
 
 
-
-def arreter(processus):
-    """Ends a run that a failed check left going."""
-    if processus.poll() is None:
-        processus.kill()
-        processus.wait()
+arreter = outils_essai.arreter
 
 class Essais:
     def __init__(self, init, boutique):
@@ -341,7 +330,7 @@ class Essais:
         self.terminal_signal()
 
     def attendre(self, maitre, lu, texte, processus):
-        echeance = time.monotonic() + WAIT_SECONDS
+        echeance = time.monotonic() + DELAI_SECONDES
         while texte.encode() not in lu:
             reste = echeance - time.monotonic()
             prets, _, _ = select.select([maitre], [], [], max(reste, 0))
@@ -388,7 +377,7 @@ class Essais:
                 self.verifier(f"terminal: echo at {invite!r}", self.echo(esclave), False)
                 os.write(maitre, b"Secret42\n")
             lu = self.attendre(maitre, lu, "pour l'ouvrir.", processus)
-            processus.wait(WAIT_SECONDS)
+            processus.wait(DELAI_SECONDES)
             lu += self.vider(maitre)
         except AssertionError as erreur:
             self.problemes.append(f"terminal: {erreur}")
@@ -419,7 +408,7 @@ class Essais:
                 self.attendre(maitre, lu, INVITE_CONFIRMATION, processus)
                 self.verifier(f"{nom}: echo at the prompt", self.echo(esclave), False)
                 processus.send_signal(signal_envoye)
-                processus.wait(WAIT_SECONDS)
+                processus.wait(DELAI_SECONDES)
             except AssertionError as erreur:
                 self.problemes.append(f"{nom}: {erreur}")
             finally:

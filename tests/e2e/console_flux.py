@@ -36,28 +36,28 @@ import time
 
 import outils_essai
 
-WAIT_SECONDS = 10
+DELAI_SECONDES = 10
 
 CHOIX = (
     "Choix de l'interface: \n1. Interface 'responsable': Pour les responsables\n"
     "2. Interface 'Client'     : Pour les clients\nVous choisissez l'interface n°: "
 )
 CLIENT = "Vous avez choisi l'interface client.\n"
-NUM = "Veuillez saisir votre numéro de client : "
-NUM_ERR = "ERREUR : Veuillez entrer un numéro de client valide : "
-INT_ERR = "Erreur de saisie, veuillez recommencer : "
-BQ = "Voulez-vous définir un budget à ne pas dépasser ? (1 pour Oui, 0 pour Non) : "
+NUMERO = "Veuillez saisir votre numéro de client : "
+ERREUR_NUMERO = "ERREUR : Veuillez entrer un numéro de client valide : "
+ERREUR_ENTIER = "Erreur de saisie, veuillez recommencer : "
+QUESTION_BUDGET = "Voulez-vous définir un budget à ne pas dépasser ? (1 pour Oui, 0 pour Non) : "
 BUDGET = "Entrez le budget à ne pas dépasser : "
-VOL = "Veuillez saisir la taille disponible du véhicule (en litres) : "
+VOLUME = "Veuillez saisir la taille disponible du véhicule (en litres) : "
 CHARGE = "Veuillez saisir la charge maximale autorisée (en kg) : "
-FLOAT_ERR = "ERREUR : Veuillez entrer une valeur valide (entier positif) : "
-MENU_END = "+" + "-" * 64 + "+\nVous choisissez: "
-MENU_ERR = "ERREUR : Veuillez entrer un choix valide : "
+ERREUR_REEL = "ERREUR : Veuillez entrer une valeur valide (entier positif) : "
+FIN_MENU = "+" + "-" * 64 + "+\nVous choisissez: "
+ERREUR_MENU = "ERREUR : Veuillez entrer un choix valide : "
 SUSPENDU = (
     "Prix total à payer: 0.00 euros\n"
     "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n"
 )
-BYE = "Au revoir !\n"
+AU_REVOIR = "Au revoir !\n"
 QUESTION_CLIENT = (
     "ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.\n"
     "Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : "
@@ -71,78 +71,74 @@ ARTICLES = "\t 11\t  1.25\t 2.00\t 3.50\n"
 CLIENTS = "1 5 0\n2   3.5 1\n"  # a save would rewrite it
 
 
-def make_folder(files):
-    return outils_essai.creer(files, "boutique-flux-")
+def creer_dossier(fichiers):
+    return outils_essai.creer(fichiers, "boutique-flux-")
 
 
-def donnee(work):
-    return outils_essai.contenus(work)
-
-
-def dialogue(program):
+def dialogue(programme):
     """Types each answer only after the text ending with its prompt has arrived."""
-    steps = [
+    etapes = [
         (CHOIX, "2\n"),
-        (CLIENT + NUM, "9\n"),
-        (NUM_ERR, "2\n"),
-        (BQ, "1\n"),
+        (CLIENT + NUMERO, "9\n"),
+        (ERREUR_NUMERO, "2\n"),
+        (QUESTION_BUDGET, "1\n"),
         (BUDGET, "12.5\n"),
-        (VOL, "3\n"),
+        (VOLUME, "3\n"),
         (CHARGE, "4\n"),
-        (MENU_END, "7\n"),
-        (MENU_ERR, "9\n"),
+        (FIN_MENU, "7\n"),
+        (ERREUR_MENU, "9\n"),
     ]
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
-    problems = []
-    process = subprocess.Popen(
-        [program], cwd=work, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    problemes = []
+    processus = subprocess.Popen(
+        [programme], cwd=travail, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE
     )
     try:
-        out = b""
-        for prompt, answer in steps:
-            wanted = prompt.encode()
-            deadline = time.monotonic() + WAIT_SECONDS
-            while not out.endswith(wanted):
-                left = deadline - time.monotonic()
-                ready, _, _ = select.select([process.stdout], [], [], max(left, 0))
-                if not ready:
-                    problems.append(f"prompt not shown before the wait: {prompt!r}; got {out[-120:]!r}")
-                    return problems
-                chunk = os.read(process.stdout.fileno(), 65536)
-                if not chunk:
-                    problems.append(f"output ended before the prompt {prompt!r}")
-                    return problems
-                out += chunk
-            process.stdin.write(answer.encode())
-            process.stdin.flush()
-        process.stdin.close()
-        rest = process.stdout.read()
-        process.wait(WAIT_SECONDS)
-        tail = (
+        sortie = b""
+        for invite, reponse in etapes:
+            voulu = invite.encode()
+            echeance = time.monotonic() + DELAI_SECONDES
+            while not sortie.endswith(voulu):
+                restant = echeance - time.monotonic()
+                prets, _, _ = select.select([processus.stdout], [], [], max(restant, 0))
+                if not prets:
+                    problemes.append(f"prompt not shown before the wait: {invite!r}; got {sortie[-120:]!r}")
+                    return problemes
+                morceau = os.read(processus.stdout.fileno(), 65536)
+                if not morceau:
+                    problemes.append(f"output ended before the prompt {invite!r}")
+                    return problemes
+                sortie += morceau
+            processus.stdin.write(reponse.encode())
+            processus.stdin.flush()
+        processus.stdin.close()
+        reste = processus.stdout.read()
+        processus.wait(DELAI_SECONDES)
+        queue = (
             "Prix total à payer: 0.00 euros\nBudget : 12.50 euros\n"
-            "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n" + BYE
+            "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n" + AU_REVOIR
         )
-        if rest.decode() != tail:
-            problems.append(f"checkout: {rest.decode()!r}, expected {tail!r}")
-        if process.returncode != 0:
-            problems.append(f"dialogue: exit status {process.returncode}")
+        if reste.decode() != queue:
+            problemes.append(f"checkout: {reste.decode()!r}, expected {queue!r}")
+        if processus.returncode != 0:
+            problemes.append(f"dialogue: exit status {processus.returncode}")
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        shutil.rmtree(work)
-    return problems
+        if processus.poll() is None:
+            processus.kill()
+            processus.wait()
+        shutil.rmtree(travail)
+    return problemes
 
 
-def merged_order(program):
+def ordre_melange(programme):
     """Both streams into one pipe: each error text sits between the prompts around it."""
-    problems = []
+    problemes = []
     runs = [
         (
             "the readers' error texts",
             {"articles.txt": ARTICLES, "client.txt": CLIENTS},
             "2\nabc\n-4\n2\n0\n-1\nnan\n3\n4\n9\n",
-            CHOIX + CLIENT + NUM + INT_ERR * 2 + BQ + VOL + FLOAT_ERR * 2 + CHARGE,
+            CHOIX + CLIENT + NUMERO + ERREUR_ENTIER * 2 + QUESTION_BUDGET + VOLUME + ERREUR_REEL * 2 + CHARGE,
         ),
         (
             "the loaders' reports",
@@ -152,331 +148,330 @@ def merged_order(program):
             + "ERREUR : Veuillez entrer un choix valide (1 ou 2) : Vous choisissez l'interface n°: "
             + CLIENT
             + "fopen: No such file or directory\n"
-            + NUM
+            + NUMERO
             + "\n",
         ),
     ]
-    for label, files, typed, start in runs:
-        work = make_folder(files)
+    for etiquette, fichiers, tape, debut in runs:
+        travail = creer_dossier(fichiers)
         try:
-            result = subprocess.run(
-                [program],
-                cwd=work,
-                input=typed.encode(),
+            resultat = subprocess.run(
+                [programme],
+                cwd=travail,
+                input=tape.encode(),
                 stdout=subprocess.PIPE,
                 stderr=subprocess.STDOUT,
-                timeout=WAIT_SECONDS,
+                timeout=DELAI_SECONDES,
             )
         finally:
-            shutil.rmtree(work)
-        text = result.stdout.decode()
-        if not text.startswith(start):
-            problems.append(f"order of {label}: {text[: len(start) + 40]!r}, expected {start!r}")
-    return problems
+            shutil.rmtree(travail)
+        texte = resultat.stdout.decode()
+        if not texte.startswith(debut):
+            problemes.append(f"order of {etiquette}: {texte[: len(debut) + 40]!r}, expected {debut!r}")
+    return problemes
 
 
-def refused_save(program):
+def sauvegarde_refusee(programme):
     """No file may grow beyond 0 bytes: the save's write fails with EFBIG."""
 
-    def no_file_growth():
+    def aucun_fichier_ne_grandit():
         resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
-    files = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
-    work = make_folder(files)
+    fichiers = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
+    travail = creer_dossier(fichiers)
     try:
-        result = subprocess.run(
-            [program],
-            cwd=work,
+        resultat = subprocess.run(
+            [programme],
+            cwd=travail,
             input=b"2\n2\n0\n0\n0\n9\n0\n",
             capture_output=True,
-            timeout=WAIT_SECONDS,
-            preexec_fn=no_file_growth,
+            timeout=DELAI_SECONDES,
+            preexec_fn=aucun_fichier_ne_grandit,
         )
-        final = donnee(work)
+        final = outils_essai.contenus(travail)
     finally:
-        shutil.rmtree(work)
-    problems = []
-    reason = os.strerror(27)  # EFBIG
-    if result.stderr.decode() != f"fopen: {reason}\n":
-        problems.append(f"refused save: stderr {result.stderr!r}")
-    if not result.stdout.decode().endswith(MENU_END + SUSPENDU + QUESTION_CLIENT + BYE):
-        problems.append(f"refused save: stdout ends {result.stdout[-200:]!r}")
-    if final != files:
-        problems.append(f"refused save: donnee/ is {final!r}, expected {files!r}")
-    if result.returncode != 0:
-        problems.append(f"refused save: exit status {result.returncode}")
-    return problems
+        shutil.rmtree(travail)
+    problemes = []
+    raison = os.strerror(27)  # EFBIG
+    if resultat.stderr.decode() != f"fopen: {raison}\n":
+        problemes.append(f"refused save: stderr {resultat.stderr!r}")
+    if not resultat.stdout.decode().endswith(FIN_MENU + SUSPENDU + QUESTION_CLIENT + AU_REVOIR):
+        problemes.append(f"refused save: stdout ends {resultat.stdout[-200:]!r}")
+    if final != fichiers:
+        problemes.append(f"refused save: donnee/ is {final!r}, expected {fichiers!r}")
+    if resultat.returncode != 0:
+        problemes.append(f"refused save: exit status {resultat.returncode}")
+    return problemes
 
 
-def as_another_user(program, work):
+def comme_autre_utilisateur(programme, travail):
     """The command that runs the program as "nobody" in `work`, which is given to that user;
     None when the tests may not change users. As root, every file is readable."""
     setpriv = shutil.which("setpriv")
     if os.geteuid() != 0:
-        return [program]
+        return [programme]
     if setpriv is None:
         return None
-    copy = os.path.join(work, "boutique")
-    shutil.copy(program, copy)  # the build folder may not be open to other users
-    for root, dirs, names in os.walk(work):
-        for name in dirs + names:
-            os.chown(os.path.join(root, name), 65534, 65534)
-    os.chown(work, 65534, 65534)
-    return [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", copy]
+    copie = os.path.join(travail, "boutique")
+    shutil.copy(programme, copie)  # the build folder may not be open to other users
+    for racine, dossiers, noms in os.walk(travail):
+        for nom in dossiers + noms:
+            os.chown(os.path.join(racine, nom), 65534, 65534)
+    os.chown(travail, 65534, 65534)
+    return [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", copie]
 
 
-def read_only_file(program):
+def fichier_lecture_seule(programme):
     """A read-only client file is refused as opening it for writing would be (run as "nobody"
     when the tests run as root, who may write any file)."""
-    files = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
-    work = make_folder(files)
+    fichiers = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
+    travail = creer_dossier(fichiers)
     try:
-        os.chmod(os.path.join(work, "donnee", "client.txt"), 0o444)
-        command = as_another_user(program, work)
-        if command is None:
+        os.chmod(os.path.join(travail, "donnee", "client.txt"), 0o444)
+        commande = comme_autre_utilisateur(programme, travail)
+        if commande is None:
             print("SKIP read-only file: needs setpriv to run as another user")
             return []
-        result = subprocess.run(
-            command,
-            cwd=work,
+        resultat = subprocess.run(
+            commande,
+            cwd=travail,
             input=b"2\n2\n0\n0\n0\n9\n0\n",
             capture_output=True,
-            timeout=WAIT_SECONDS,
+            timeout=DELAI_SECONDES,
         )
-        final = donnee(work)
+        final = outils_essai.contenus(travail)
     finally:
-        shutil.rmtree(work)
-    problems = []
-    if result.stderr.decode() != f"fopen: {os.strerror(13)}\n":  # EACCES
-        problems.append(f"read-only file: stderr {result.stderr!r}")
-    if final != files:
-        problems.append(f"read-only file: donnee/ is {final!r}, expected {files!r}")
-    return problems
+        shutil.rmtree(travail)
+    problemes = []
+    if resultat.stderr.decode() != f"fopen: {os.strerror(13)}\n":  # EACCES
+        problemes.append(f"read-only file: stderr {resultat.stderr!r}")
+    if final != fichiers:
+        problemes.append(f"read-only file: donnee/ is {final!r}, expected {fichiers!r}")
+    return problemes
 
 
-def output_blocks(program):
+def blocs_de_sortie(programme):
     """A long session with its input and output in files: few, large writes to the output."""
     strace = shutil.which("strace")
     if strace is None:
         print("SKIP output blocks: strace not found")
         return []
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
-        with open(os.path.join(work, "input"), "w") as f:
+        with open(os.path.join(travail, "input"), "w") as f:
             f.write("2\n2\n0\n0\n0\n" + "2\n0\n" * 3000 + "9\n")
-        trace = os.path.join(work, "trace")
+        trace = os.path.join(travail, "trace")
         # The leak checker cannot run under a tracer; the other runs keep it.
         env = dict(os.environ)
         env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        with open(os.path.join(work, "input"), "rb") as typed, open(
-            os.path.join(work, "output"), "wb"
-        ) as out:
-            result = subprocess.run(
-                [strace, "-e", "trace=write", "-e", "signal=none", "-o", trace, program],
-                cwd=work,
-                stdin=typed,
-                stdout=out,
+        with open(os.path.join(travail, "input"), "rb") as tape, open(
+            os.path.join(travail, "output"), "wb"
+        ) as sortie:
+            resultat = subprocess.run(
+                [strace, "-e", "trace=write", "-e", "signal=none", "-o", trace, programme],
+                cwd=travail,
+                stdin=tape,
+                stdout=sortie,
                 stderr=subprocess.PIPE,
                 env=env,
                 timeout=60,
             )
-        if result.returncode != 0 or not os.path.exists(trace):
-            print(f"SKIP output blocks: strace could not trace ({result.stderr[-200:]!r})")
+        if resultat.returncode != 0 or not os.path.exists(trace):
+            print(f"SKIP output blocks: strace could not trace ({resultat.stderr[-200:]!r})")
             return []
-        size = os.path.getsize(os.path.join(work, "output"))
+        taille = os.path.getsize(os.path.join(travail, "output"))
         with open(trace) as f:
-            writes = sum(1 for line in f if line.startswith("write(1,"))
+            ecritures = sum(1 for ligne in f if ligne.startswith("write(1,"))
     finally:
-        shutil.rmtree(work)
+        shutil.rmtree(travail)
     # Blocks of 32 KiB or more on average; the session reads more than 6000 values.
-    if writes > size // 32768 + 2:
-        return [f"output blocks: {writes} writes for {size} bytes"]
+    if ecritures > taille // 32768 + 2:
+        return [f"output blocks: {ecritures} writes for {taille} bytes"]
     return []
 
 
-def unreadable_tables(program):
+def tables_illisibles(programme):
     """Tables that exist but may not be read: the session works on empty tables, and the
     manager's quit replaces neither file, at the first try nor at the two tries again."""
-    files = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": "erxwltxh 3"}
-    work = make_folder(files)
+    fichiers = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": "erxwltxh 3"}
+    travail = creer_dossier(fichiers)
     try:
-        for name in ("articles.txt", "client.txt"):
-            os.chmod(os.path.join(work, "donnee", name), 0o200)
-        command = as_another_user(program, work)
-        if command is None:
+        for nom in ("articles.txt", "client.txt"):
+            os.chmod(os.path.join(travail, "donnee", nom), 0o200)
+        commande = comme_autre_utilisateur(programme, travail)
+        if commande is None:
             print("SKIP unreadable tables: needs setpriv to run as another user")
             return []
-        result = subprocess.run(command, cwd=work, input=b"1\nboutique\n4\n12\n0\n0\n1\n",
-                                capture_output=True, timeout=WAIT_SECONDS)
-        for name in ("articles.txt", "client.txt"):
-            os.chmod(os.path.join(work, "donnee", name), 0o600)
-        final = donnee(work)
+        resultat = subprocess.run(commande, cwd=travail, input=b"1\nboutique\n4\n12\n0\n0\n1\n",
+                                capture_output=True, timeout=DELAI_SECONDES)
+        for nom in ("articles.txt", "client.txt"):
+            os.chmod(os.path.join(travail, "donnee", nom), 0o600)
+        final = outils_essai.contenus(travail)
     finally:
-        shutil.rmtree(work)
-    problems = []
-    reason = os.strerror(13)  # EACCES
-    expected = f"fopen: {reason}\nfopen: {reason}\n" + (
-        f"\n Problème ouverture ficher\nfopen: {reason}\n" * 3)
-    if result.stderr.decode() != expected:
-        problems.append(f"unreadable tables: stderr {result.stderr!r}, expected {expected!r}")
-    listing = "\t Liste des clients\n\t NumClient\t Cagnotte\t Etat\n\t Fin de la liste !\n"
-    if listing not in result.stdout.decode() or not result.stdout.decode().endswith(
-            MENU_END + QUESTION_RESPONSABLE * 3 + "Au revoir !\n"):
-        problems.append(f"unreadable tables: stdout ends {result.stdout[-200:]!r}")
-    if final != files:
-        problems.append(f"unreadable tables: donnee/ is {final!r}, expected {files!r}")
-    return problems
+        shutil.rmtree(travail)
+    problemes = []
+    raison = os.strerror(13)  # EACCES
+    attendu = f"fopen: {raison}\nfopen: {raison}\n" + (
+        f"\n Problème ouverture ficher\nfopen: {raison}\n" * 3)
+    if resultat.stderr.decode() != attendu:
+        problemes.append(f"unreadable tables: stderr {resultat.stderr!r}, expected {attendu!r}")
+    liste = "\t Liste des clients\n\t NumClient\t Cagnotte\t Etat\n\t Fin de la liste !\n"
+    if liste not in resultat.stdout.decode() or not resultat.stdout.decode().endswith(
+            FIN_MENU + QUESTION_RESPONSABLE * 3 + "Au revoir !\n"):
+        problemes.append(f"unreadable tables: stdout ends {resultat.stdout[-200:]!r}")
+    if final != fichiers:
+        problemes.append(f"unreadable tables: donnee/ is {final!r}, expected {fichiers!r}")
+    return problemes
 
 
-def run_alone(program, work, typed):
-    result = subprocess.run([program], cwd=work, input=typed, capture_output=True,
-                            timeout=WAIT_SECONDS)
-    return result.stdout, result.stderr
+def lancer_seul(programme, travail, tape):
+    resultat = outils_essai.lancer(programme, travail, tape)
+    return resultat.stdout, resultat.stderr
 
 
-def shared_input(program):
+def entree_partagee(programme):
     """Two sessions in one file, run one after the other on the same descriptor."""
-    first = b"2\n1\n0\n5\n5\n3\n11\n2\n9\n0\n"
-    second = b"2\n1\n0\n5\n5\n9\n1\n0.5\n0\n"
-    files = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
-    alone = make_folder(files)
-    together = make_folder(files)
+    premiere = b"2\n1\n0\n5\n5\n3\n11\n2\n9\n0\n"
+    seconde = b"2\n1\n0\n5\n5\n9\n1\n0.5\n0\n"
+    fichiers = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
+    seul = creer_dossier(fichiers)
+    ensemble = creer_dossier(fichiers)
     try:
-        out1, err1 = run_alone(program, alone, first)
-        out2, err2 = run_alone(program, alone, second)
-        with open(os.path.join(together, "input"), "wb") as f:
-            f.write(first + second)
-        with open(os.path.join(together, "input"), "rb") as typed:
-            result = subprocess.run(["sh", "-c", '"$0"; "$0"', program], cwd=together,
-                                    stdin=typed, capture_output=True, timeout=WAIT_SECONDS)
-        problems = []
-        if result.stdout != out1 + out2 or result.stderr != err1 + err2:
-            problems.append(f"shared input: {result.stdout[-300:]!r}, expected {(out1 + out2)[-300:]!r}")
-        if donnee(together) != donnee(alone):
-            problems.append(f"shared input: donnee/ is {donnee(together)!r}, expected {donnee(alone)!r}")
+        sortie1, erreurs1 = lancer_seul(programme, seul, premiere)
+        sortie2, erreurs2 = lancer_seul(programme, seul, seconde)
+        with open(os.path.join(ensemble, "input"), "wb") as f:
+            f.write(premiere + seconde)
+        with open(os.path.join(ensemble, "input"), "rb") as tape:
+            resultat = subprocess.run(["sh", "-c", '"$0"; "$0"', programme], cwd=ensemble,
+                                    stdin=tape, capture_output=True, timeout=DELAI_SECONDES)
+        problemes = []
+        if resultat.stdout != sortie1 + sortie2 or resultat.stderr != erreurs1 + erreurs2:
+            problemes.append(f"shared input: {resultat.stdout[-300:]!r}, expected {(sortie1 + sortie2)[-300:]!r}")
+        if outils_essai.contenus(ensemble) != outils_essai.contenus(seul):
+            problemes.append(f"shared input: donnee/ is {outils_essai.contenus(ensemble)!r}, expected {outils_essai.contenus(seul)!r}")
     finally:
-        shutil.rmtree(alone)
-        shutil.rmtree(together)
-    return problems
+        shutil.rmtree(seul)
+        shutil.rmtree(ensemble)
+    return problemes
 
 
-def non_blocking_input(program):
+def entree_non_bloquante(programme):
     """Standard input set to O_NONBLOCK, its answers arriving after a pause, which the program
     spends waiting, not spinning."""
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
-    typed = b"2\n2\n0\n0\n0\n9\n"
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    tape = b"2\n2\n0\n0\n0\n9\n"
     try:
-        expected, _ = run_alone(program, work, typed)
-        reading, writing = os.pipe()
-        fcntl.fcntl(reading, fcntl.F_SETFL, fcntl.fcntl(reading, fcntl.F_GETFL) | os.O_NONBLOCK)
-        process = subprocess.Popen([program], cwd=work, stdin=reading, stdout=subprocess.PIPE,
+        attendu, _ = lancer_seul(programme, travail, tape)
+        lecture, ecriture = os.pipe()
+        fcntl.fcntl(lecture, fcntl.F_SETFL, fcntl.fcntl(lecture, fcntl.F_GETFL) | os.O_NONBLOCK)
+        processus = subprocess.Popen([programme], cwd=travail, stdin=lecture, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
-        os.close(reading)
+        os.close(lecture)
         time.sleep(1.0)
         try:
-            os.write(writing, typed)
+            os.write(ecriture, tape)
         except BrokenPipeError:
             pass  # the program did not wait: what it printed says so
-        os.close(writing)
-        out = process.stdout.read()
-        process.stderr.read()
-        _, _, usage = os.wait4(process.pid, 0)
-        process.returncode = 0
+        os.close(ecriture)
+        sortie = processus.stdout.read()
+        processus.stderr.read()
+        _, _, usage = os.wait4(processus.pid, 0)
+        processus.returncode = 0
     finally:
-        shutil.rmtree(work)
-    problems = []
-    if out != expected:
-        problems.append(f"non-blocking input: {out[-200:]!r}, expected {expected[-200:]!r}")
+        shutil.rmtree(travail)
+    problemes = []
+    if sortie != attendu:
+        problemes.append(f"non-blocking input: {sortie[-200:]!r}, expected {attendu[-200:]!r}")
     if usage.ru_utime + usage.ru_stime > 0.3:
-        problems.append(f"non-blocking input: {usage.ru_utime + usage.ru_stime:.2f} s of processor "
+        problemes.append(f"non-blocking input: {usage.ru_utime + usage.ru_stime:.2f} s of processor "
                         "for a second of waiting")
-    return problems
+    return problemes
 
 
-def non_blocking_output(program):
+def sortie_non_bloquante(programme):
     """Standard output set to O_NONBLOCK, a pipe read only after a pause: the listings that fill
     it are written whole once the reader comes."""
     articles = "".join(f"\t {r}\t  1.00\t 2.00\t 3.00\n" for r in range(1, 101))
-    work = make_folder({"articles.txt": articles, "client.txt": CLIENTS})
-    typed = b"2\n2\n0\n0\n0\n" + b"2\n" * 80 + b"9\n"
+    travail = creer_dossier({"articles.txt": articles, "client.txt": CLIENTS})
+    tape = b"2\n2\n0\n0\n0\n" + b"2\n" * 80 + b"9\n"
     try:
-        expected, _ = run_alone(program, work, typed)
-        reading, writing = os.pipe()
-        fcntl.fcntl(writing, fcntl.F_SETFL, fcntl.fcntl(writing, fcntl.F_GETFL) | os.O_NONBLOCK)
-        process = subprocess.Popen([program], cwd=work, stdin=subprocess.PIPE, stdout=writing,
+        attendu, _ = lancer_seul(programme, travail, tape)
+        lecture, ecriture = os.pipe()
+        fcntl.fcntl(ecriture, fcntl.F_SETFL, fcntl.fcntl(ecriture, fcntl.F_GETFL) | os.O_NONBLOCK)
+        processus = subprocess.Popen([programme], cwd=travail, stdin=subprocess.PIPE, stdout=ecriture,
                                    stderr=subprocess.PIPE)
-        os.close(writing)
-        process.stdin.write(typed)
-        process.stdin.close()
+        os.close(ecriture)
+        processus.stdin.write(tape)
+        processus.stdin.close()
         time.sleep(0.5)
-        out = b""
+        sortie = b""
         while True:
-            chunk = os.read(reading, 65536)
-            if not chunk:
+            morceau = os.read(lecture, 65536)
+            if not morceau:
                 break
-            out += chunk
-        os.close(reading)
-        process.wait(WAIT_SECONDS)
+            sortie += morceau
+        os.close(lecture)
+        processus.wait(DELAI_SECONDES)
     finally:
-        shutil.rmtree(work)
-    if len(expected) < 200000 or out != expected:
-        return [f"non-blocking output: {len(out)} bytes, expected {len(expected)}"]
+        shutil.rmtree(travail)
+    if len(attendu) < 200000 or sortie != attendu:
+        return [f"non-blocking output: {len(sortie)} bytes, expected {len(attendu)}"]
     return []
 
 
-def interrupted_read(program):
+def lecture_interrompue(programme):
     """Standard input is a socket with a receive timeout; the program is stopped and continued
     while it waits for its first answer, which comes later."""
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
-    typed = b"2\n2\n0\n0\n0\n9\n"
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    tape = b"2\n2\n0\n0\n0\n9\n"
     try:
-        expected, _ = run_alone(program, work, typed)
-        ours, theirs = socket.socketpair()
-        theirs.setsockopt(socket.SOL_SOCKET, socket.SO_RCVTIMEO, struct.pack("ll", 2, 0))
-        process = subprocess.Popen([program], cwd=work, stdin=theirs, stdout=subprocess.PIPE,
+        attendu, _ = lancer_seul(programme, travail, tape)
+        notre, leur = socket.socketpair()
+        leur.setsockopt(socket.SOL_SOCKET, socket.SO_RCVTIMEO, struct.pack("ll", 2, 0))
+        processus = subprocess.Popen([programme], cwd=travail, stdin=leur, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
-        theirs.close()
-        out = b""
-        while not out.endswith(CHOIX.encode()):
-            out += os.read(process.stdout.fileno(), 65536)
+        leur.close()
+        sortie = b""
+        while not sortie.endswith(CHOIX.encode()):
+            sortie += os.read(processus.stdout.fileno(), 65536)
         time.sleep(0.2)
-        process.send_signal(signal.SIGSTOP)
+        processus.send_signal(signal.SIGSTOP)
         time.sleep(0.2)
-        process.send_signal(signal.SIGCONT)
+        processus.send_signal(signal.SIGCONT)
         time.sleep(0.3)
         try:
-            ours.sendall(typed)
-            ours.shutdown(socket.SHUT_WR)
+            notre.sendall(tape)
+            notre.shutdown(socket.SHUT_WR)
         except BrokenPipeError:
             pass  # the program took the interruption for the end: what it printed says so
-        out += process.stdout.read()
-        process.wait(WAIT_SECONDS)
-        ours.close()
+        sortie += processus.stdout.read()
+        processus.wait(DELAI_SECONDES)
+        notre.close()
     finally:
-        shutil.rmtree(work)
-    if out != expected:
-        return [f"interrupted read: {out[-200:]!r}, expected {expected[-200:]!r}"]
+        shutil.rmtree(travail)
+    if sortie != attendu:
+        return [f"interrupted read: {sortie[-200:]!r}, expected {attendu[-200:]!r}"]
     return []
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    program = os.path.abspath(parser.parse_args().program)
-    problems = (
-        dialogue(program)
-        + merged_order(program)
-        + output_blocks(program)
-        + refused_save(program)
-        + read_only_file(program)
-        + shared_input(program)
-        + unreadable_tables(program)
-        + non_blocking_input(program)
-        + non_blocking_output(program)
-        + interrupted_read(program)
+    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    analyseur.add_argument("--program", required=True)
+    programme = os.path.abspath(analyseur.parse_args().program)
+    problemes = (
+        dialogue(programme)
+        + ordre_melange(programme)
+        + blocs_de_sortie(programme)
+        + sauvegarde_refusee(programme)
+        + fichier_lecture_seule(programme)
+        + entree_partagee(programme)
+        + tables_illisibles(programme)
+        + entree_non_bloquante(programme)
+        + sortie_non_bloquante(programme)
+        + lecture_interrompue(programme)
     )
-    return outils_essai.conclure("console_flux", problems)
+    return outils_essai.conclure("console_flux", problemes)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,13 @@
-"""What the test scripts share: a fresh folder holding a donnee/ with the given files, the texts
-of its files, and the report of the problems found."""
+"""What the test scripts share: a fresh folder holding a donnee/ with the given files, a run of
+the program there, the state of its files, a dialogue with it as its prompts arrive, and the
+report of the problems found."""
 
 import os
+import subprocess
 import tempfile
+
+# How long a run may take before a test gives up on it.
+DELAI_SECONDES = 20
 
 
 # Every folder creer made, for a script that removes them all at its end.
@@ -31,6 +36,35 @@ def contenus(travail):
     return resultat
 
 
+def lancer(programme, travail, tape=b"", arguments=(), **options):
+    """Runs the program once in `travail`, with `arguments` on its command line and `tape` on
+    standard input; returns the completed process, its standard output and error captured."""
+    return subprocess.run([programme, *arguments], cwd=travail, input=tape, capture_output=True,
+                          timeout=DELAI_SECONDES, **options)
+
+
+def instantane(dossier):
+    """Each entry of `dossier`: a file by its text, a link by its target, anything else by kind."""
+    entrees = {}
+    for nom in sorted(os.listdir(dossier)):
+        chemin = os.path.join(dossier, nom)
+        if os.path.islink(chemin):
+            entrees[nom] = ("link", os.readlink(chemin))
+        elif os.path.isfile(chemin):
+            with open(chemin, encoding="utf-8", errors="backslashreplace") as f:
+                entrees[nom] = ("file", f.read())
+        else:
+            entrees[nom] = ("folder" if os.path.isdir(chemin) else "other", None)
+    return entrees
+
+
+def arreter(processus):
+    """Kills a run still going (a test that failed halfway) and waits for it."""
+    if processus.poll() is None:
+        processus.kill()
+        processus.wait()
+
+
 def conclure(nom, problemes):
     """Prints each problem and the count under the script's name; returns the exit status."""
     for probleme in problemes:
@@ -43,9 +77,7 @@ class Dialogue:
     """The program run in `travail` with its standard input and output in pipes, answered as
     its prompts arrive. Standard error goes to a pipe of its own, read at the end."""
 
-    def __init__(self, programme, travail, delai=10, **options):
-        import subprocess
-
+    def __init__(self, programme, travail, delai=DELAI_SECONDES, **options):
         self.delai = delai
         self.lu = b""
         self.processus = subprocess.Popen(
@@ -84,6 +116,4 @@ class Dialogue:
         return self.processus.returncode, self.lu + sortie, erreur
 
     def arreter(self):
-        if self.processus.poll() is None:
-            self.processus.kill()
-            self.processus.wait()
+        arreter(self.processus)

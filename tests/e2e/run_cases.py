@@ -2,6 +2,7 @@
 """Runs the end-to-end cases of boutique and compares everything byte for byte.
 
 A case is a folder:
+  about              one or two lines on what the case pins, shown when it fails (required)
   input              what is typed on standard input (absent: nothing)
   donnee/            the data files at the start (absent: no donnee folder)
   expected/stdout    the exact standard output
@@ -24,146 +25,145 @@ import subprocess
 import sys
 import tempfile
 
-TIMEOUT_SECONDS = 20
+import outils_essai
 
 
-def read_bytes(path, default=b""):
+def lire_octets(chemin, defaut=b""):
     try:
-        with open(path, "rb") as f:
+        with open(chemin, "rb") as f:
             return f.read()
     except FileNotFoundError:
-        return default
+        return defaut
 
 
-def tree(folder):
+def arbre(dossier):
     """Maps each file's path relative to folder to its bytes; None if the folder is absent."""
-    if not os.path.isdir(folder):
+    if not os.path.isdir(dossier):
         return None
-    files = {}
-    for root, _dirs, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(root, name)
-            files[os.path.relpath(path, folder)] = read_bytes(path)
-    return files
+    fichiers = {}
+    for racine, _dossiers, noms in os.walk(dossier):
+        for nom in noms:
+            chemin = os.path.join(racine, nom)
+            fichiers[os.path.relpath(chemin, dossier)] = lire_octets(chemin)
+    return fichiers
 
 
-def visible(data):
-    text = data.decode("utf-8", errors="backslashreplace")
-    return [line.replace("\t", "\\t") + "\n" for line in text.split("\n")]
+def lisible(octets):
+    texte = octets.decode("utf-8", errors="backslashreplace")
+    return [ligne.replace("\t", "\\t") + "\n" for ligne in texte.split("\n")]
 
 
-def diff(label, expected, actual):
-    lines = difflib.unified_diff(
-        visible(expected), visible(actual), f"expected {label}", f"actual {label}", n=3
+def difference(etiquette, attendu, obtenu):
+    lignes = difflib.unified_diff(
+        lisible(attendu), lisible(obtenu), f"expected {etiquette}", f"actual {etiquette}", n=3
     )
-    return "".join(lines)
+    return "".join(lignes)
 
 
-def compare_trees(expected, actual):
-    problems = []
-    if expected is None and actual is None:
-        return problems
-    if expected is None or actual is None:
-        state = lambda t: "absent" if t is None else "present"
-        return [f"donnee/: expected {state(expected)}, found {state(actual)}"]
-    for name in sorted(set(expected) | set(actual)):
-        if name not in actual:
-            problems.append(f"donnee/{name}: missing at the end")
-        elif name not in expected:
-            problems.append(f"donnee/{name}: unexpected file left behind")
-        elif expected[name] != actual[name]:
-            problems.append(diff(f"donnee/{name}", expected[name], actual[name]))
-    return problems
+def comparer_arbres(attendu, obtenu):
+    problemes = []
+    if attendu is None and obtenu is None:
+        return problemes
+    if attendu is None or obtenu is None:
+        etat = lambda t: "absent" if t is None else "present"
+        return [f"donnee/: expected {etat(attendu)}, found {etat(obtenu)}"]
+    for nom in sorted(set(attendu) | set(obtenu)):
+        if nom not in obtenu:
+            problemes.append(f"donnee/{nom}: missing at the end")
+        elif nom not in attendu:
+            problemes.append(f"donnee/{nom}: unexpected file left behind")
+        elif attendu[nom] != obtenu[nom]:
+            problemes.append(difference(f"donnee/{nom}", attendu[nom], obtenu[nom]))
+    return problemes
 
 
-def run_case(program, case_dir, record):
-    with tempfile.TemporaryDirectory(prefix="boutique-e2e-") as work:
-        initial = os.path.join(case_dir, "donnee")
+def jouer_cas(programme, dossier_cas, enregistrer):
+    with tempfile.TemporaryDirectory(prefix="boutique-e2e-") as travail:
+        initial = os.path.join(dossier_cas, "donnee")
         if os.path.isdir(initial):
-            shutil.copytree(initial, os.path.join(work, "donnee"))
-        typed = read_bytes(os.path.join(case_dir, "input"))
+            shutil.copytree(initial, os.path.join(travail, "donnee"))
+        tape = lire_octets(os.path.join(dossier_cas, "input"))
         try:
-            result = subprocess.run(
-                [program], cwd=work, input=typed, capture_output=True, timeout=TIMEOUT_SECONDS
-            )
+            resultat = outils_essai.lancer(programme, travail, tape)
         except subprocess.TimeoutExpired:
-            return [f"no end after {TIMEOUT_SECONDS} s"]
-        final = tree(os.path.join(work, "donnee"))
+            return [f"no end after {outils_essai.DELAI_SECONDES} s"]
+        final = arbre(os.path.join(travail, "donnee"))
 
-    expected_dir = os.path.join(case_dir, "expected")
-    if record:
-        write_expected(expected_dir, result, final, tree(initial))
+    dossier_attendu = os.path.join(dossier_cas, "expected")
+    if enregistrer:
+        ecrire_attendus(dossier_attendu, resultat, final, arbre(initial))
         return []
 
-    problems = []
-    expected_status = int(read_bytes(os.path.join(expected_dir, "status"), b"0").strip() or 0)
-    if result.returncode != expected_status:
-        problems.append(f"exit status {result.returncode}, expected {expected_status}")
-    for stream, actual in (("stdout", result.stdout), ("stderr", result.stderr)):
-        expected = read_bytes(os.path.join(expected_dir, stream))
-        if expected != actual:
-            problems.append(diff(stream, expected, actual))
-    expected_final = os.path.join(expected_dir, "donnee")
-    wanted = tree(expected_final) if os.path.isdir(expected_final) else tree(initial)
-    problems += compare_trees(wanted, final)
-    return problems
+    problemes = []
+    statut_attendu = int(lire_octets(os.path.join(dossier_attendu, "status"), b"0").strip() or 0)
+    if resultat.returncode != statut_attendu:
+        problemes.append(f"exit status {resultat.returncode}, expected {statut_attendu}")
+    for flux, obtenu in (("stdout", resultat.stdout), ("stderr", resultat.stderr)):
+        attendu = lire_octets(os.path.join(dossier_attendu, flux))
+        if attendu != obtenu:
+            problemes.append(difference(flux, attendu, obtenu))
+    final_attendu = os.path.join(dossier_attendu, "donnee")
+    voulu = arbre(final_attendu) if os.path.isdir(final_attendu) else arbre(initial)
+    problemes += comparer_arbres(voulu, final)
+    return problemes
 
 
-def write_expected(expected_dir, result, final, initial):
-    os.makedirs(expected_dir, exist_ok=True)
-    with open(os.path.join(expected_dir, "stdout"), "wb") as f:
-        f.write(result.stdout)
-    stderr_path = os.path.join(expected_dir, "stderr")
-    if result.stderr:
-        with open(stderr_path, "wb") as f:
-            f.write(result.stderr)
-    elif os.path.exists(stderr_path):
-        os.remove(stderr_path)
-    status_path = os.path.join(expected_dir, "status")
-    if result.returncode != 0:
-        with open(status_path, "w") as f:
-            f.write(f"{result.returncode}\n")
-    elif os.path.exists(status_path):
-        os.remove(status_path)
-    final_dir = os.path.join(expected_dir, "donnee")
-    shutil.rmtree(final_dir, ignore_errors=True)
+def ecrire_attendus(dossier_attendu, resultat, final, initial):
+    os.makedirs(dossier_attendu, exist_ok=True)
+    with open(os.path.join(dossier_attendu, "stdout"), "wb") as f:
+        f.write(resultat.stdout)
+    chemin_erreurs = os.path.join(dossier_attendu, "stderr")
+    if resultat.stderr:
+        with open(chemin_erreurs, "wb") as f:
+            f.write(resultat.stderr)
+    elif os.path.exists(chemin_erreurs):
+        os.remove(chemin_erreurs)
+    chemin_statut = os.path.join(dossier_attendu, "status")
+    if resultat.returncode != 0:
+        with open(chemin_statut, "w") as f:
+            f.write(f"{resultat.returncode}\n")
+    elif os.path.exists(chemin_statut):
+        os.remove(chemin_statut)
+    dossier_final = os.path.join(dossier_attendu, "donnee")
+    shutil.rmtree(dossier_final, ignore_errors=True)
     if final is not None and final != initial:
-        for name, data in final.items():
-            path = os.path.join(final_dir, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
+        for nom, octets in final.items():
+            chemin = os.path.join(dossier_final, nom)
+            os.makedirs(os.path.dirname(chemin), exist_ok=True)
+            with open(chemin, "wb") as f:
+                f.write(octets)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cases", required=True)
-    parser.add_argument("--record", action="store_true", help="write the actual results")
-    parser.add_argument("names", nargs="*", help="only the cases whose names contain one of these")
-    args = parser.parse_args()
+    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    analyseur.add_argument("--program", required=True)
+    analyseur.add_argument("--cases", required=True)
+    analyseur.add_argument("--record", action="store_true", help="write the actual results")
+    analyseur.add_argument("names", nargs="*", help="only the cases whose names contain one of these")
+    arguments = analyseur.parse_args()
 
-    program = os.path.abspath(args.program)
-    names = sorted(
+    programme = os.path.abspath(arguments.program)
+    noms = sorted(
         n
-        for n in os.listdir(args.cases)
-        if os.path.isdir(os.path.join(args.cases, n))
-        and (not args.names or any(part in n for part in args.names))
+        for n in os.listdir(arguments.cases)
+        if os.path.isdir(os.path.join(arguments.cases, n))
+        and (not arguments.names or any(morceau in n for morceau in arguments.names))
     )
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        outcomes = list(
-            pool.map(lambda n: (n, run_case(program, os.path.join(args.cases, n), args.record)), names)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as groupe:
+        resultats = list(
+            groupe.map(lambda n: (n, jouer_cas(programme, os.path.join(arguments.cases, n), arguments.record)), noms)
         )
 
-    failed = 0
-    for name, problems in outcomes:
-        if problems:
-            failed += 1
-            print(f"FAIL {name}")
-            for problem in problems:
-                print(problem.rstrip("\n"))
-    print(f"e2e: {len(names) - failed} passed, {failed} failed")
-    return 1 if failed or not names else 0
+    problemes = [] if noms else ["no case to run"]
+    for nom, trouves in resultats:
+        a_propos = lire_octets(os.path.join(arguments.cases, nom, "about")).decode().strip()
+        if not a_propos:
+            trouves.append("the case has no about: say in a line or two what it pins")
+        if trouves:
+            details = "\n".join(probleme.rstrip("\n") for probleme in trouves)
+            problemes.append(f"{nom}\n  {a_propos.replace(chr(10), chr(10) + '  ')}\n{details}")
+    print(f"e2e: {len(noms)} cases")
+    return outils_essai.conclure("e2e", problemes)
 
 
 if __name__ == "__main__":

@@ -35,94 +35,73 @@ import tempfile
 
 import outils_essai
 
-WAIT_SECONDS = 20
+DELAI_SECONDES = 20
 
 ARTICLES = "\t 11\t  1.25\t 2.00\t 3.50\n"
 CLIENTS = "1 5 0\n2   3.5 1\n"
-CLIENTS_SAVED = "1 5.00 0\n2 3.50 1\n"
+CLIENTS_SAUVES = "1 5.00 0\n2 3.50 1\n"
 MDP = "erxwltxh 3"
 
 # The suspended client 2 shops nothing and quits: the client file is saved, nothing else.
-CUSTOMER = b"2\n2\n0\n0\n0\n9\n"
-BYE = "Au revoir !\n"
+SESSION_CLIENT = b"2\n2\n0\n0\n0\n9\n"
+AU_REVOIR = "Au revoir !\n"
 # The manager logs in and quits: both tables are saved.
-MANAGER = b"1\nboutique\n12\n"
-SAVED_ARTICLES = "Sauvegarde des articles effectuée.\n"
-SAVED_CLIENTS = "Sauvegarde des clients effectuée.\n"
+SESSION_RESPONSABLE = b"1\nboutique\n12\n"
+ARTICLES_SAUVES = "Sauvegarde des articles effectuée.\n"
+CLIENTS_SAUVES_TEXTE = "Sauvegarde des clients effectuée.\n"
 # After a failed save, the question of the quit, and the answer that leaves.
 QUESTION_CLIENT = (
     "ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.\n"
     "Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : "
 )
-QUESTION_MANAGER = (
+QUESTION_RESPONSABLE = (
     "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/\n"
     "\t Voulez-vous réessayer ?\n Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)\n"
 )
-LEAVE_CUSTOMER = b"0\n"
-LEAVE_MANAGER = b"1\n"
+QUITTER_CLIENT = b"0\n"
+QUITTER_RESPONSABLE = b"1\n"
 
 
-def make_folder(files):
-    return outils_essai.creer(files, "boutique-sauvegarde-")
+def creer_dossier(fichiers):
+    return outils_essai.creer(fichiers, "boutique-sauvegarde-")
 
 
-def snapshot(folder):
-    """Each entry of folder: a file by its text, a link by its target, anything else by kind."""
-    entries = {}
-    for name in sorted(os.listdir(folder)):
-        path = os.path.join(folder, name)
-        if os.path.islink(path):
-            entries[name] = ("link", os.readlink(path))
-        elif os.path.isfile(path):
-            with open(path, encoding="utf-8", errors="backslashreplace") as f:
-                entries[name] = ("file", f.read())
-        else:
-            entries[name] = ("folder" if os.path.isdir(path) else "other", None)
-    return entries
-
-
-def run(program, work, typed, **options):
-    return subprocess.run(
-        [program], cwd=work, input=typed, capture_output=True, timeout=WAIT_SECONDS, **options
-    )
-
-
-def link_followed(program):
+def lien_suivi(programme):
     """The client file is a link, relative or absolute, to a file in another folder."""
-    problems = []
-    for label in ("relative", "absolute"):
-        work = make_folder({"articles.txt": ARTICLES})
+    problemes = []
+    for etiquette in ("relative", "absolute"):
+        travail = creer_dossier({"articles.txt": ARTICLES})
         try:
-            real = os.path.join(work, "reel")
-            os.mkdir(real)
-            with open(os.path.join(real, "clients.txt"), "w") as f:
+            reel = os.path.join(travail, "reel")
+            os.mkdir(reel)
+            with open(os.path.join(reel, "clients.txt"), "w") as f:
                 f.write(CLIENTS)
-            os.chmod(os.path.join(real, "clients.txt"), 0o604)
-            target = os.path.join(real, "clients.txt")
-            if label == "relative":
-                target = "../reel/clients.txt"
-            os.symlink(target, os.path.join(work, "donnee", "client.txt"))
-            result = run(program, work, CUSTOMER)
-            donnee = snapshot(os.path.join(work, "donnee"))
-            reel = snapshot(real)
-            mode = os.stat(os.path.join(real, "clients.txt")).st_mode & 0o7777
+            os.chmod(os.path.join(reel, "clients.txt"), 0o604)
+            cible = os.path.join(reel, "clients.txt")
+            if etiquette == "relative":
+                cible = "../reel/clients.txt"
+            os.symlink(cible, os.path.join(travail, "donnee", "client.txt"))
+            resultat = outils_essai.lancer(programme, travail, SESSION_CLIENT)
+            donnee = outils_essai.instantane(os.path.join(travail, "donnee"))
+            contenu_reel = outils_essai.instantane(reel)
+            mode = os.stat(os.path.join(reel, "clients.txt")).st_mode & 0o7777
         finally:
-            shutil.rmtree(work)
-        wanted = {"articles.txt": ("file", ARTICLES), "client.txt": ("link", target)}
-        if donnee != wanted:
-            problems.append(f"{label} link: donnee/ is {donnee!r}, expected {wanted!r}")
-        if reel != {"clients.txt": ("file", CLIENTS_SAVED)}:
-            problems.append(f"{label} link: the real folder is {reel!r}")
+            shutil.rmtree(travail)
+        voulu = {"articles.txt": ("file", ARTICLES), "client.txt": ("link", cible)}
+        if donnee != voulu:
+            problemes.append(f"{etiquette} link: donnee/ is {donnee!r}, expected {voulu!r}")
+        if contenu_reel != {"clients.txt": ("file", CLIENTS_SAUVES)}:
+            problemes.append(f"{etiquette} link: the real folder is {contenu_reel!r}")
         if mode != 0o604:
-            problems.append(f"{label} link: the real file's mode is {mode:o}")
-        if result.stderr or result.returncode != 0 or not result.stdout.decode().endswith(BYE):
-            problems.append(f"{label} link: status {result.returncode}, stderr {result.stderr!r}")
-    return problems
+            problemes.append(f"{etiquette} link: the real file's mode is {mode:o}")
+        if resultat.stderr or resultat.returncode != 0 or not resultat.stdout.decode().endswith(AU_REVOIR):
+            problemes.append(f"{etiquette} link: status {resultat.returncode}, stderr {resultat.stderr!r}")
+    return problemes
 
 
-def not_regular(program):
+def pas_un_fichier(programme):
     """What is neither a regular file nor a link to one is never replaced."""
-    cases = [
+    cas = [
         # label, how the client file is made, stderr of the run
         ("folder", "folder", "fopen: Is a directory\n"),
         ("link to a folder", "../ailleurs/dossier", "fopen: Is a directory\n"),
@@ -133,52 +112,52 @@ def not_regular(program):
         ),
         ("link to a device", "/dev/null", "fopen: Invalid argument\n"),
     ]
-    problems = []
-    for label, made, stderr in cases:
-        work = make_folder({"articles.txt": ARTICLES, "mdp.txt": MDP})
+    problemes = []
+    for etiquette, fait, erreurs in cas:
+        travail = creer_dossier({"articles.txt": ARTICLES, "mdp.txt": MDP})
         try:
-            elsewhere = os.path.join(work, "ailleurs")
-            os.makedirs(os.path.join(elsewhere, "dossier"))
-            client = os.path.join(work, "donnee", "client.txt")
-            if made == "folder":
+            ailleurs = os.path.join(travail, "ailleurs")
+            os.makedirs(os.path.join(ailleurs, "dossier"))
+            client = os.path.join(travail, "donnee", "client.txt")
+            if fait == "folder":
                 os.mkdir(client)
                 with open(os.path.join(client, "dedans"), "w") as f:
                     f.write("x")
             else:
-                os.symlink(made, client)
-            folders = ("donnee", "ailleurs", os.path.join("ailleurs", "dossier"))
-            before = [snapshot(os.path.join(work, folder)) for folder in folders]
-            result = run(program, work, MANAGER + LEAVE_MANAGER)
-            after = [snapshot(os.path.join(work, folder)) for folder in folders]
-            inside = made == "folder" and os.listdir(client)
+                os.symlink(fait, client)
+            dossiers = ("donnee", "ailleurs", os.path.join("ailleurs", "dossier"))
+            avant = [outils_essai.instantane(os.path.join(travail, dossier)) for dossier in dossiers]
+            resultat = outils_essai.lancer(programme, travail, SESSION_RESPONSABLE + QUITTER_RESPONSABLE)
+            apres = [outils_essai.instantane(os.path.join(travail, dossier)) for dossier in dossiers]
+            dedans = fait == "folder" and os.listdir(client)
         finally:
-            shutil.rmtree(work)
-        if result.stderr.decode() != stderr:
-            problems.append(f"{label}: stderr {result.stderr!r}, expected {stderr!r}")
-        if not result.stdout.decode().endswith(SAVED_ARTICLES + QUESTION_MANAGER + BYE):
-            problems.append(f"{label}: stdout ends {result.stdout[-120:]!r}")
-        if after != before:
-            problems.append(f"{label}: the folders are {after!r}, expected {before!r}")
-        if made == "folder" and inside != ["dedans"]:
-            problems.append(f"{label}: the folder holds {inside!r}")
-    return problems
+            shutil.rmtree(travail)
+        if resultat.stderr.decode() != erreurs:
+            problemes.append(f"{etiquette}: stderr {resultat.stderr!r}, expected {erreurs!r}")
+        if not resultat.stdout.decode().endswith(ARTICLES_SAUVES + QUESTION_RESPONSABLE + AU_REVOIR):
+            problemes.append(f"{etiquette}: stdout ends {resultat.stdout[-120:]!r}")
+        if apres != avant:
+            problemes.append(f"{etiquette}: the folders are {apres!r}, expected {avant!r}")
+        if fait == "folder" and dedans != ["dedans"]:
+            problemes.append(f"{etiquette}: the folder holds {dedans!r}")
+    return problemes
 
 
-def stale_temporary(program):
+def temporaire_perime(programme):
     """A temporary file left by a killed save is taken back by the next save."""
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS, "client.txt.tmp": "1 9"})
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS, "client.txt.tmp": "1 9"})
     try:
-        result = run(program, work, CUSTOMER)
-        donnee = snapshot(os.path.join(work, "donnee"))
+        resultat = outils_essai.lancer(programme, travail, SESSION_CLIENT)
+        donnee = outils_essai.instantane(os.path.join(travail, "donnee"))
     finally:
-        shutil.rmtree(work)
-    wanted = {"articles.txt": ("file", ARTICLES), "client.txt": ("file", CLIENTS_SAVED)}
-    if donnee != wanted or result.stderr:
-        return [f"stale temporary file: donnee/ is {donnee!r}, stderr {result.stderr!r}"]
+        shutil.rmtree(travail)
+    voulu = {"articles.txt": ("file", ARTICLES), "client.txt": ("file", CLIENTS_SAUVES)}
+    if donnee != voulu or resultat.stderr:
+        return [f"stale temporary file: donnee/ is {donnee!r}, stderr {resultat.stderr!r}"]
     return []
 
 
-def tracer():
+def traceur():
     """strace's command line prefix and the environment it needs, or None."""
     strace = shutil.which("strace")
     if strace is None:
@@ -189,242 +168,242 @@ def tracer():
     return [strace, "-f", "-qq", "-e", "signal=none"], env
 
 
-def killed_saves(program):
+def sauvegardes_tuees(programme):
     """Three saves killed at their rename leave one stray file; the next save takes it back."""
-    traced = tracer()
-    if traced is None:
+    trace_prete = traceur()
+    if trace_prete is None:
         print("SKIP killed saves: strace not found")
         return []
-    prefix, env = traced
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    prefixe, env = trace_prete
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
         for _ in range(3):
-            result = subprocess.run(
-                prefix
-                + ["-o", "/dev/null", "-e", "inject=/^rename(at2?)?$:signal=SIGKILL", program],
-                cwd=work,
-                input=CUSTOMER,
+            resultat = subprocess.run(
+                prefixe
+                + ["-o", "/dev/null", "-e", "inject=/^rename(at2?)?$:signal=SIGKILL", programme],
+                cwd=travail,
+                input=SESSION_CLIENT,
                 capture_output=True,
                 env=env,
-                timeout=WAIT_SECONDS,
+                timeout=DELAI_SECONDES,
             )
-            if result.returncode != -9 and result.returncode != 137:
-                print(f"SKIP killed saves: strace did not kill the save ({result.stderr[-200:]!r})")
+            if resultat.returncode != -9 and resultat.returncode != 137:
+                print(f"SKIP killed saves: strace did not kill the save ({resultat.stderr[-200:]!r})")
                 return []
-        killed = snapshot(os.path.join(work, "donnee"))
-        result = run(program, work, CUSTOMER)
-        saved = snapshot(os.path.join(work, "donnee"))
+        tues = outils_essai.instantane(os.path.join(travail, "donnee"))
+        resultat = outils_essai.lancer(programme, travail, SESSION_CLIENT)
+        sauve = outils_essai.instantane(os.path.join(travail, "donnee"))
     finally:
-        shutil.rmtree(work)
-    problems = []
-    wanted = {
+        shutil.rmtree(travail)
+    problemes = []
+    voulu = {
         "articles.txt": ("file", ARTICLES),
         "client.txt": ("file", CLIENTS),
-        "client.txt.tmp": ("file", CLIENTS_SAVED),
+        "client.txt.tmp": ("file", CLIENTS_SAUVES),
     }
-    if killed != wanted:
-        problems.append(f"killed saves: donnee/ is {killed!r}, expected {wanted!r}")
-    wanted = {"articles.txt": ("file", ARTICLES), "client.txt": ("file", CLIENTS_SAVED)}
-    if saved != wanted or result.returncode != 0:
-        problems.append(f"save after the killed ones: donnee/ is {saved!r}")
-    return problems
+    if tues != voulu:
+        problemes.append(f"killed saves: donnee/ is {tues!r}, expected {voulu!r}")
+    voulu = {"articles.txt": ("file", ARTICLES), "client.txt": ("file", CLIENTS_SAUVES)}
+    if sauve != voulu or resultat.returncode != 0:
+        problemes.append(f"save after the killed ones: donnee/ is {sauve!r}")
+    return problemes
 
 
-def durable(program):
+def durable(programme):
     """The temporary file is put on disk before the rename, the folder after it."""
-    traced = tracer()
-    if traced is None:
+    trace_prete = traceur()
+    if trace_prete is None:
         print("SKIP durable save: strace not found")
         return []
-    prefix, env = traced
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    prefixe, env = trace_prete
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
-        trace = os.path.join(work, "trace")
-        result = subprocess.run(
-            prefix + ["-o", trace, "-e", "trace=%file,fsync,close,flock", program],
-            cwd=work,
-            input=CUSTOMER,
+        trace = os.path.join(travail, "trace")
+        resultat = subprocess.run(
+            prefixe + ["-o", trace, "-e", "trace=%file,fsync,close,flock", programme],
+            cwd=travail,
+            input=SESSION_CLIENT,
             capture_output=True,
             env=env,
-            timeout=WAIT_SECONDS,
+            timeout=DELAI_SECONDES,
         )
-        if result.returncode != 0 or not os.path.exists(trace):
-            print(f"SKIP durable save: strace could not trace ({result.stderr[-200:]!r})")
+        if resultat.returncode != 0 or not os.path.exists(trace):
+            print(f"SKIP durable save: strace could not trace ({resultat.stderr[-200:]!r})")
             return []
         with open(trace) as f:
-            lines = f.read().splitlines()
+            lignes = f.read().splitlines()
     finally:
-        shutil.rmtree(work)
+        shutil.rmtree(travail)
     # Each call as (name, subject): a descriptor is named after the path it was opened with. The
     # folder's descriptor that holds the session's lock is no part of a save.
-    opened = {}
-    events = []
-    for line in lines:
-        line = re.sub(r"^\d+ +", "", line)
-        found = re.match(r"flock\((\d+), LOCK_EX\|LOCK_NB\) += 0$", line)
-        if found:
-            opened.pop(found.group(1), None)
+    ouverts = {}
+    evenements = []
+    for ligne in lignes:
+        ligne = re.sub(r"^\d+ +", "", ligne)
+        trouve = re.match(r"flock\((\d+), LOCK_EX\|LOCK_NB\) += 0$", ligne)
+        if trouve:
+            ouverts.pop(trouve.group(1), None)
             continue
-        found = re.match(r'open(?:at)?\((?:AT_FDCWD, )?"([^"]*)".* = (\d+)$', line)
-        if found:
-            opened[found.group(2)] = found.group(1)
+        trouve = re.match(r'open(?:at)?\((?:AT_FDCWD, )?"([^"]*)".* = (\d+)$', ligne)
+        if trouve:
+            ouverts[trouve.group(2)] = trouve.group(1)
             continue
-        found = re.match(r"(fsync|close)\((\d+)\) += 0$", line)
-        if found and found.group(2) in opened:
-            call, fd = found.groups()
-            events.append((call, opened.pop(fd) if call == "close" else opened[fd]))
+        trouve = re.match(r"(fsync|close)\((\d+)\) += 0$", ligne)
+        if trouve and trouve.group(2) in ouverts:
+            appel, fd = trouve.groups()
+            evenements.append((appel, ouverts.pop(fd) if appel == "close" else ouverts[fd]))
             continue
-        found = re.match(
-            r'rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)".* = 0$', line
+        trouve = re.match(
+            r'rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)".* = 0$', ligne
         )
-        if found:
-            events.append(("rename", found.group(1) + " -> " + found.group(2)))
+        if trouve:
+            evenements.append(("rename", trouve.group(1) + " -> " + trouve.group(2)))
     # The loads open and close the data files too; only the save's calls count here.
-    events = [e for e in events if e[0] == "rename" or e[1] in ("donnee", "donnee/client.txt.tmp")]
-    wanted = [
+    evenements = [e for e in evenements if e[0] == "rename" or e[1] in ("donnee", "donnee/client.txt.tmp")]
+    voulu = [
         ("fsync", "donnee/client.txt.tmp"),
         ("close", "donnee/client.txt.tmp"),
         ("rename", "donnee/client.txt.tmp -> donnee/client.txt"),
         ("fsync", "donnee"),
         ("close", "donnee"),
     ]
-    if events != wanted:
-        return [f"durable save: the calls were {events!r}, expected {wanted!r}"]
+    if evenements != voulu:
+        return [f"durable save: the calls were {evenements!r}, expected {voulu!r}"]
     return []
 
 
-def size_limit(program):
+def limite_de_taille(programme):
     """No file may grow past 0 bytes and SIGXFSZ has its default action: the save fails cleanly."""
 
-    def no_file_growth():
+    def aucun_fichier_ne_grandit():
         resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
 
-    files = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
-    work = make_folder(files)
+    fichiers = {"articles.txt": ARTICLES, "client.txt": CLIENTS}
+    travail = creer_dossier(fichiers)
     try:
         # subprocess gives the child the default action for SIGXFSZ.
-        result = run(program, work, CUSTOMER + LEAVE_CUSTOMER, preexec_fn=no_file_growth)
-        donnee = snapshot(os.path.join(work, "donnee"))
+        resultat = outils_essai.lancer(programme, travail, SESSION_CLIENT + QUITTER_CLIENT, preexec_fn=aucun_fichier_ne_grandit)
+        donnee = outils_essai.instantane(os.path.join(travail, "donnee"))
     finally:
-        shutil.rmtree(work)
-    problems = []
-    if result.returncode != 0:
-        problems.append(f"size limit: exit status {result.returncode}")
-    if result.stderr.decode() != f"fopen: {os.strerror(27)}\n":  # EFBIG
-        problems.append(f"size limit: stderr {result.stderr!r}")
-    if not result.stdout.decode().endswith(QUESTION_CLIENT + BYE):
-        problems.append(f"size limit: stdout ends {result.stdout[-120:]!r}")
-    if donnee != {name: ("file", text) for name, text in files.items()}:
-        problems.append(f"size limit: donnee/ is {donnee!r}")
-    return problems
+        shutil.rmtree(travail)
+    problemes = []
+    if resultat.returncode != 0:
+        problemes.append(f"size limit: exit status {resultat.returncode}")
+    if resultat.stderr.decode() != f"fopen: {os.strerror(27)}\n":  # EFBIG
+        problemes.append(f"size limit: stderr {resultat.stderr!r}")
+    if not resultat.stdout.decode().endswith(QUESTION_CLIENT + AU_REVOIR):
+        problemes.append(f"size limit: stdout ends {resultat.stdout[-120:]!r}")
+    if donnee != {nom: ("file", texte) for nom, texte in fichiers.items()}:
+        problemes.append(f"size limit: donnee/ is {donnee!r}")
+    return problemes
 
 
-def owners(program):
+def proprietaires(programme):
     """As root the files keep owner, group and mode; as a member of its group, a file keeps it."""
     setpriv = shutil.which("setpriv")
     if os.geteuid() != 0 or setpriv is None:
         print("SKIP owner and group: needs root and setpriv to run as another user")
         return []
-    problems = []
+    problemes = []
 
     # Root changes the password of a shop whose files belong to the shop's account.
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP})
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP})
     try:
-        for name, mode in (("mdp.txt", 0o600), ("client.txt", 0o640), ("articles.txt", 0o644)):
-            os.chown(os.path.join(work, "donnee", name), 65534, 65534)
-            os.chmod(os.path.join(work, "donnee", name), mode)
-        run(program, work, b"1\nboutique\n11\n0\nNeuf\nNeuf\n0\n12\n")
-        found = {}
-        for name in ("mdp.txt", "client.txt", "articles.txt"):
-            state = os.stat(os.path.join(work, "donnee", name))
-            found[name] = (state.st_uid, state.st_gid, state.st_mode & 0o7777)
-        with open(os.path.join(work, "donnee", "mdp.txt")) as f:
-            word = f.read()
+        for nom, mode in (("mdp.txt", 0o600), ("client.txt", 0o640), ("articles.txt", 0o644)):
+            os.chown(os.path.join(travail, "donnee", nom), 65534, 65534)
+            os.chmod(os.path.join(travail, "donnee", nom), mode)
+        outils_essai.lancer(programme, travail, b"1\nboutique\n11\n0\nNeuf\nNeuf\n0\n12\n")
+        trouve = {}
+        for nom in ("mdp.txt", "client.txt", "articles.txt"):
+            etat = os.stat(os.path.join(travail, "donnee", nom))
+            trouve[nom] = (etat.st_uid, etat.st_gid, etat.st_mode & 0o7777)
+        with open(os.path.join(travail, "donnee", "mdp.txt")) as f:
+            mot = f.read()
     finally:
-        shutil.rmtree(work)
-    wanted = {
+        shutil.rmtree(travail)
+    voulu = {
         "mdp.txt": (65534, 65534, 0o600),
         "client.txt": (65534, 65534, 0o640),
         "articles.txt": (65534, 65534, 0o644),
     }
-    if found != wanted or word != "Neuf 0":
-        problems.append(f"saved as root: {found!r} holding {word!r}, expected {wanted!r}")
+    if trouve != voulu or mot != "Neuf 0":
+        problemes.append(f"saved as root: {trouve!r} holding {mot!r}, expected {voulu!r}")
 
     # An unprivileged user of the group 4242 saves a client file of that group.
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
-        copy = os.path.join(work, "boutique")
-        shutil.copy(program, copy)  # the build folder may not be open to other users
-        for path in (work, os.path.join(work, "donnee"), copy):
-            os.chown(path, 65534, 65534)
-        os.chown(os.path.join(work, "donnee", "articles.txt"), 65534, 65534)
-        client = os.path.join(work, "donnee", "client.txt")
+        copie = os.path.join(travail, "boutique")
+        shutil.copy(programme, copie)  # the build folder may not be open to other users
+        for chemin in (travail, os.path.join(travail, "donnee"), copie):
+            os.chown(chemin, 65534, 65534)
+        os.chown(os.path.join(travail, "donnee", "articles.txt"), 65534, 65534)
+        client = os.path.join(travail, "donnee", "client.txt")
         os.chown(client, 0, 4242)
         os.chmod(client, 0o660)
-        result = subprocess.run(
-            [setpriv, "--reuid=65534", "--regid=65534", "--groups=4242", copy],
-            cwd=work,
-            input=CUSTOMER,
+        resultat = subprocess.run(
+            [setpriv, "--reuid=65534", "--regid=65534", "--groups=4242", copie],
+            cwd=travail,
+            input=SESSION_CLIENT,
             capture_output=True,
-            timeout=WAIT_SECONDS,
+            timeout=DELAI_SECONDES,
         )
-        state = os.stat(client)
+        etat = os.stat(client)
         with open(client) as f:
-            text = f.read()
+            texte = f.read()
     finally:
-        shutil.rmtree(work)
-    found = (state.st_gid, state.st_mode & 0o7777, text)
-    if found != (4242, 0o660, CLIENTS_SAVED) or result.stderr:
-        problems.append(
-            f"saved by a member of the group: group {found[0]}, mode {found[1]:o}, {text!r},"
-            f" stderr {result.stderr!r}"
+        shutil.rmtree(travail)
+    trouve = (etat.st_gid, etat.st_mode & 0o7777, texte)
+    if trouve != (4242, 0o660, CLIENTS_SAUVES) or resultat.stderr:
+        problemes.append(
+            f"saved by a member of the group: group {trouve[0]}, mode {trouve[1]:o}, {texte!r},"
+            f" stderr {resultat.stderr!r}"
         )
-    return problems
+    return problemes
 
 
-def link_to_missing_file(program):
+def lien_vers_fichier_absent(programme):
     """The catalogue is a link to a file of a folder that exists, not made yet: the quit makes it."""
-    work = make_folder({"client.txt": CLIENTS, "mdp.txt": MDP})
+    travail = creer_dossier({"client.txt": CLIENTS, "mdp.txt": MDP})
     try:
-        os.mkdir(os.path.join(work, "stock"))
-        os.symlink("../stock/articles.txt", os.path.join(work, "donnee", "articles.txt"))
-        result = run(program, work, b"1\nboutique\n5\n7\n1\n1\n1\n12\n")
-        donnee = snapshot(os.path.join(work, "donnee"))
-        stock = snapshot(os.path.join(work, "stock"))
+        os.mkdir(os.path.join(travail, "stock"))
+        os.symlink("../stock/articles.txt", os.path.join(travail, "donnee", "articles.txt"))
+        resultat = outils_essai.lancer(programme, travail, b"1\nboutique\n5\n7\n1\n1\n1\n12\n")
+        donnee = outils_essai.instantane(os.path.join(travail, "donnee"))
+        stock = outils_essai.instantane(os.path.join(travail, "stock"))
     finally:
-        shutil.rmtree(work)
-    problems = []
-    if result.stderr.decode() != "fopen: No such file or directory\n":
-        problems.append(f"link to a missing file: stderr {result.stderr!r}")
-    if not result.stdout.decode().endswith(SAVED_ARTICLES + SAVED_CLIENTS + BYE):
-        problems.append(f"link to a missing file: stdout ends {result.stdout[-100:]!r}")
+        shutil.rmtree(travail)
+    problemes = []
+    if resultat.stderr.decode() != "fopen: No such file or directory\n":
+        problemes.append(f"link to a missing file: stderr {resultat.stderr!r}")
+    if not resultat.stdout.decode().endswith(ARTICLES_SAUVES + CLIENTS_SAUVES_TEXTE + AU_REVOIR):
+        problemes.append(f"link to a missing file: stdout ends {resultat.stdout[-100:]!r}")
     if donnee["articles.txt"] != ("link", "../stock/articles.txt"):
-        problems.append(f"link to a missing file: the link is now {donnee['articles.txt']!r}")
+        problemes.append(f"link to a missing file: the link is now {donnee['articles.txt']!r}")
     if stock != {"articles.txt": ("file", "\t 7\t  1.00\t 1.00\t 1.00\n")}:
-        problems.append(f"link to a missing file: stock/ holds {stock!r}")
-    return problems
+        problemes.append(f"link to a missing file: stock/ holds {stock!r}")
+    return problemes
 
 
-def folder_sync_fails(program):
+def synchro_dossier_echoue(programme):
     """The save's second fsync, the folder's after the rename, fails: the save is made."""
-    traced = tracer()
-    if traced is None:
+    trace_prete = traceur()
+    if trace_prete is None:
         print("SKIP failing folder sync: strace not found")
         return []
-    prefix, env = traced
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    prefixe, env = trace_prete
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
-        result = subprocess.run(
-            prefix + ["-o", "/dev/null", "-e", "inject=fsync:error=EIO:when=2", program],
-            cwd=work, input=CUSTOMER, capture_output=True, env=env, timeout=WAIT_SECONDS)
-        donnee = snapshot(os.path.join(work, "donnee"))
+        resultat = subprocess.run(
+            prefixe + ["-o", "/dev/null", "-e", "inject=fsync:error=EIO:when=2", programme],
+            cwd=travail, input=SESSION_CLIENT, capture_output=True, env=env, timeout=DELAI_SECONDES)
+        donnee = outils_essai.instantane(os.path.join(travail, "donnee"))
     finally:
-        shutil.rmtree(work)
-    if result.returncode != 0 or result.stderr or not result.stdout.decode().endswith(
-            "suspendu.\n" + BYE):
-        return [f"failing folder sync: status {result.returncode}, stderr {result.stderr!r}, "
-                f"stdout ends {result.stdout[-80:]!r}"]
-    if donnee["client.txt"] != ("file", CLIENTS_SAVED):
+        shutil.rmtree(travail)
+    if resultat.returncode != 0 or resultat.stderr or not resultat.stdout.decode().endswith(
+            "suspendu.\n" + AU_REVOIR):
+        return [f"failing folder sync: status {resultat.returncode}, stderr {resultat.stderr!r}, "
+                f"stdout ends {resultat.stdout[-80:]!r}"]
+    if donnee["client.txt"] != ("file", CLIENTS_SAUVES):
         return [f"failing folder sync: client.txt is {donnee['client.txt']!r}"]
     return []
 
@@ -436,160 +415,160 @@ MONTANT = "Entrez le montant à déduire de votre cagnotte : "
 ACHAT_SAUVE = "1 4.70 0\n2 3.50 1\n"
 
 
-def broken_output(program):
+def sortie_rompue(programme):
     """The reader of standard output goes away at the last prompt; the program saves, then meets
     SIGPIPE at its next write. The same with a file-size limit reached by the output there."""
-    problems = []
-    work = make_folder({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    problemes = []
+    travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
-        dialogue = outils_essai.Dialogue(program, work, WAIT_SECONDS)
+        dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
         try:
             dialogue.taper(ACHAT)
             dialogue.attendre(MONTANT)
             dialogue.processus.stdout.close()
             dialogue.taper(b"1\n")
             dialogue.processus.stdin.close()
-            dialogue.processus.wait(WAIT_SECONDS)
+            dialogue.processus.wait(DELAI_SECONDES)
         finally:
             dialogue.arreter()
         if dialogue.processus.returncode != -signal.SIGPIPE:
-            problems.append(f"reader gone: status {dialogue.processus.returncode}")
-        if snapshot(os.path.join(work, "donnee"))["client.txt"] != ("file", ACHAT_SAUVE):
-            problems.append(f"reader gone: donnee/ is {snapshot(os.path.join(work, 'donnee'))!r}")
+            problemes.append(f"reader gone: status {dialogue.processus.returncode}")
+        if outils_essai.instantane(os.path.join(travail, "donnee"))["client.txt"] != ("file", ACHAT_SAUVE):
+            problemes.append(f"reader gone: donnee/ is {outils_essai.instantane(os.path.join(travail, 'donnee'))!r}")
 
         # The same session into a file that may hold no more than the output up to the prompt.
-        with open(os.path.join(work, "donnee", "client.txt"), "w") as f:
+        with open(os.path.join(travail, "donnee", "client.txt"), "w") as f:
             f.write(CLIENTS)
-        complete = run(program, work, ACHAT + b"1\n").stdout
-        limit = complete.index(MONTANT.encode()) + len(MONTANT.encode())
-        with open(os.path.join(work, "donnee", "client.txt"), "w") as f:
+        complete = outils_essai.lancer(programme, travail, ACHAT + b"1\n").stdout
+        limite = complete.index(MONTANT.encode()) + len(MONTANT.encode())
+        with open(os.path.join(travail, "donnee", "client.txt"), "w") as f:
             f.write(CLIENTS)
 
-        def output_limit():
-            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        def limite_de_sortie():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limite, limite))
 
-        with tempfile.TemporaryFile() as out:
-            result = subprocess.run([program], cwd=work, input=ACHAT + b"1\n", stdout=out,
-                                    stderr=subprocess.PIPE, preexec_fn=output_limit,
-                                    timeout=WAIT_SECONDS)
-            out.seek(0)
-            written = out.read()
-        if result.returncode != -signal.SIGXFSZ or written != complete[:limit]:
-            problems.append(f"output size limit: status {result.returncode}, "
-                            f"{len(written)} bytes written of {limit}")
-        if snapshot(os.path.join(work, "donnee"))["client.txt"] != ("file", ACHAT_SAUVE):
-            problems.append(f"output size limit: donnee/ is {snapshot(os.path.join(work, 'donnee'))!r}")
+        with tempfile.TemporaryFile() as sortie:
+            resultat = subprocess.run([programme], cwd=travail, input=ACHAT + b"1\n", stdout=sortie,
+                                    stderr=subprocess.PIPE, preexec_fn=limite_de_sortie,
+                                    timeout=DELAI_SECONDES)
+            sortie.seek(0)
+            ecrit = sortie.read()
+        if resultat.returncode != -signal.SIGXFSZ or ecrit != complete[:limite]:
+            problemes.append(f"output size limit: status {resultat.returncode}, "
+                            f"{len(ecrit)} bytes written of {limite}")
+        if outils_essai.instantane(os.path.join(travail, "donnee"))["client.txt"] != ("file", ACHAT_SAUVE):
+            problemes.append(f"output size limit: donnee/ is {outils_essai.instantane(os.path.join(travail, 'donnee'))!r}")
     finally:
-        shutil.rmtree(work)
-    return problems
+        shutil.rmtree(travail)
+    return problemes
 
 
-def rest_changed_meanwhile(program):
+def reste_change_entre_temps(programme):
     """client.txt holds a line that does not load, so its save copies the rest; meanwhile another
     program replaces the file by a rename, or changes it in place."""
-    start = "1 5 0\nx\n2 3 1\n"
+    debut = "1 5 0\nx\n2 3 1\n"
 
-    def replace(path):
-        with open(path + ".autre", "w") as f:
+    def remplacer(chemin):
+        with open(chemin + ".autre", "w") as f:
             f.write("9 9 9\n0 0\n")
-        os.rename(path + ".autre", path)
+        os.rename(chemin + ".autre", chemin)
 
-    def append(path):
-        with open(path, "a") as f:
+    def ajouter(chemin):
+        with open(chemin, "a") as f:
             f.write("3 1 0\n")
 
-    cases = [
-        ("replaced by a rename", replace, b"12\n", "1 5.00 0\nx\n2 3 1\n", "",
-         SAVED_ARTICLES + SAVED_CLIENTS + BYE),
-        ("changed in place", append, b"12\n1\n", start + "3 1 0\n",
-         f"fopen: {os.strerror(116)}\n", SAVED_ARTICLES + QUESTION_MANAGER + BYE),  # ESTALE
+    cas = [
+        ("replaced by a rename", remplacer, b"12\n", "1 5.00 0\nx\n2 3 1\n", "",
+         ARTICLES_SAUVES + CLIENTS_SAUVES_TEXTE + AU_REVOIR),
+        ("changed in place", ajouter, b"12\n1\n", debut + "3 1 0\n",
+         f"fopen: {os.strerror(116)}\n", ARTICLES_SAUVES + QUESTION_RESPONSABLE + AU_REVOIR),  # ESTALE
     ]
-    problems = []
-    for label, change, typed, saved, stderr, end in cases:
-        work = make_folder({"articles.txt": ARTICLES, "client.txt": start, "mdp.txt": MDP})
+    problemes = []
+    for etiquette, changer, tape, sauve, erreurs_attendues, fin in cas:
+        travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": debut, "mdp.txt": MDP})
         try:
-            dialogue = outils_essai.Dialogue(program, work, WAIT_SECONDS)
+            dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
             try:
                 dialogue.taper(b"1\nboutique\n")
                 dialogue.attendre("+\nVous choisissez: ")
-                change(os.path.join(work, "donnee", "client.txt"))
-                dialogue.taper(typed)
-                status, out, err = dialogue.finir()
+                changer(os.path.join(travail, "donnee", "client.txt"))
+                dialogue.taper(tape)
+                statut, sortie, erreurs = dialogue.finir()
             finally:
                 dialogue.arreter()
-            found = snapshot(os.path.join(work, "donnee"))["client.txt"]
+            trouve = outils_essai.instantane(os.path.join(travail, "donnee"))["client.txt"]
         finally:
-            shutil.rmtree(work)
-        if found != ("file", saved):
-            problems.append(f"{label}: client.txt is {found!r}, expected {saved!r}")
-        if err.decode() != stderr or not out.decode().endswith(end) or status != 0:
-            problems.append(f"{label}: status {status}, stderr {err!r}, stdout ends {out[-100:]!r}")
-    return problems
+            shutil.rmtree(travail)
+        if trouve != ("file", sauve):
+            problemes.append(f"{etiquette}: client.txt is {trouve!r}, expected {sauve!r}")
+        if erreurs.decode() != erreurs_attendues or not sortie.decode().endswith(fin) or statut != 0:
+            problemes.append(f"{etiquette}: status {statut}, stderr {erreurs!r}, stdout ends {sortie[-100:]!r}")
+    return problemes
 
 
-def full_disk(program):
+def disque_plein(programme):
     """donnee/ on a tmpfs filled to the last byte: the quit fails and asks; space is freed while
     it waits, and the try again saves both tables."""
     if os.geteuid() != 0 or shutil.which("mount") is None:
         print("SKIP full disk: needs root to mount a tmpfs")
         return []
-    work = tempfile.mkdtemp(prefix="boutique-plein-")
-    donnee = os.path.join(work, "donnee")
+    travail = tempfile.mkdtemp(prefix="boutique-plein-")
+    donnee = os.path.join(travail, "donnee")
     os.mkdir(donnee)
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", donnee],
+    monte = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", donnee],
                              capture_output=True)
-    if mounted.returncode != 0:
-        shutil.rmtree(work)
-        print(f"SKIP full disk: mount refused ({mounted.stderr[-100:]!r})")
+    if monte.returncode != 0:
+        shutil.rmtree(travail)
+        print(f"SKIP full disk: mount refused ({monte.stderr[-100:]!r})")
         return []
-    problems = []
+    problemes = []
     try:
-        for name, text in {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP}.items():
-            with open(os.path.join(donnee, name), "w") as f:
-                f.write(text)
-        filler = os.path.join(work, "donnee", "remplissage")
-        descriptor = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o600)
+        for nom, texte in {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP}.items():
+            with open(os.path.join(donnee, nom), "w") as f:
+                f.write(texte)
+        remplissage = os.path.join(travail, "donnee", "remplissage")
+        descripteur = os.open(remplissage, os.O_WRONLY | os.O_CREAT, 0o600)
         try:
-            while os.write(descriptor, b"x" * 4096) > 0:
+            while os.write(descripteur, b"x" * 4096) > 0:
                 pass
         except OSError:
             pass
-        os.close(descriptor)
-        dialogue = outils_essai.Dialogue(program, work, WAIT_SECONDS)
+        os.close(descripteur)
+        dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
         try:
             dialogue.taper(b"1\nboutique\n8\n7\n12\n")
-            dialogue.attendre(QUESTION_MANAGER)
-            os.remove(filler)
+            dialogue.attendre(QUESTION_RESPONSABLE)
+            os.remove(remplissage)
             dialogue.taper(b"0\n")
-            status, out, err = dialogue.finir()
+            statut, sortie, erreurs = dialogue.finir()
         finally:
             dialogue.arreter()
-        found = snapshot(donnee)
-        space = os.strerror(28)  # ENOSPC
-        if err.decode() != f"\n Problème ouverture ficher\nfopen: {space}\n":
-            problems.append(f"full disk: stderr {err!r}")
-        if status != 0 or not out.decode().endswith(
-                QUESTION_MANAGER + SAVED_ARTICLES + SAVED_CLIENTS + BYE):
-            problems.append(f"full disk: status {status}, stdout ends {out[-160:]!r}")
-        if found.get("client.txt") != ("file", CLIENTS_SAVED + "7 0.00 0\n"):
-            problems.append(f"full disk: donnee/ is {found!r}")
+        trouve = outils_essai.instantane(donnee)
+        espace = os.strerror(28)  # ENOSPC
+        if erreurs.decode() != f"\n Problème ouverture ficher\nfopen: {espace}\n":
+            problemes.append(f"full disk: stderr {erreurs!r}")
+        if statut != 0 or not sortie.decode().endswith(
+                QUESTION_RESPONSABLE + ARTICLES_SAUVES + CLIENTS_SAUVES_TEXTE + AU_REVOIR):
+            problemes.append(f"full disk: status {statut}, stdout ends {sortie[-160:]!r}")
+        if trouve.get("client.txt") != ("file", CLIENTS_SAUVES + "7 0.00 0\n"):
+            problemes.append(f"full disk: donnee/ is {trouve!r}")
     finally:
         subprocess.run(["umount", donnee], capture_output=True)
-        shutil.rmtree(work)
-    return problems
+        shutil.rmtree(travail)
+    return problemes
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    program = os.path.abspath(parser.parse_args().program)
-    problems = []
-    for check in (
-        link_followed, not_regular, stale_temporary, killed_saves, durable, size_limit, owners,
-        link_to_missing_file, folder_sync_fails, broken_output, rest_changed_meanwhile, full_disk,
+    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    analyseur.add_argument("--program", required=True)
+    programme = os.path.abspath(analyseur.parse_args().program)
+    problemes = []
+    for verification in (
+        lien_suivi, pas_un_fichier, temporaire_perime, sauvegardes_tuees, durable, limite_de_taille, proprietaires,
+        lien_vers_fichier_absent, synchro_dossier_echoue, sortie_rompue, reste_change_entre_temps, disque_plein,
     ):
-        problems += check(program)
-    return outils_essai.conclure("sauvegarde_fichiers", problems)
+        problemes += verification(programme)
+    return outils_essai.conclure("sauvegarde_fichiers", problemes)
 
 
 if __name__ == "__main__":

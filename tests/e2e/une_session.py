@@ -19,7 +19,7 @@ import tempfile
 
 import outils_essai
 
-WAIT_SECONDS = 10
+DELAI_SECONDES = 10
 ARTICLES = "\t 11\t  1.25\t 2.00\t 3.50\n"
 CLIENTS = "1 5.00 0\n"
 REFUS = ("ERREUR : une autre session utilise déjà le dossier donnee ; réessayez lorsqu'elle "
@@ -27,100 +27,100 @@ REFUS = ("ERREUR : une autre session utilise déjà le dossier donnee ; réessay
 MENU = "+" + "-" * 64 + "+\nVous choisissez: "
 
 
-def second_run(program, work, typed):
+def seconde_run(programme, travail, tape):
     """A run with `typed` in a file as its input; returns (status, stdout, stderr, bytes read)."""
     with tempfile.TemporaryFile() as entree:
-        entree.write(typed)
+        entree.write(tape)
         entree.seek(0)
-        result = subprocess.run([program], cwd=work, stdin=entree, capture_output=True,
-                                timeout=WAIT_SECONDS)
-        return result.returncode, result.stdout, result.stderr, entree.tell()
+        resultat = subprocess.run([programme], cwd=travail, stdin=entree, capture_output=True,
+                                timeout=DELAI_SECONDES)
+        return resultat.returncode, resultat.stdout, resultat.stderr, entree.tell()
 
 
-def two_at_once(program):
-    work = outils_essai.creer({"articles.txt": ARTICLES, "client.txt": CLIENTS,
+def deux_a_la_fois(programme):
+    travail = outils_essai.creer({"articles.txt": ARTICLES, "client.txt": CLIENTS,
                                "mdp.txt": "erxwltxh 3"}, "boutique-session-")
-    problems = []
-    first = outils_essai.Dialogue(program, work, WAIT_SECONDS)
+    problemes = []
+    premiere = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
     try:
-        first.taper("2\n1\n0\n5\n5\n")
-        first.attendre(MENU)
-        before = outils_essai.contenus(work)
-        status, out, err, read = second_run(program, work, b"1\nboutique\n8\n7\n12\n")
-        if (status, out, err, read) != (0, b"", REFUS.encode(), 0):
-            problems.append(f"second run: status {status}, stdout {out[:80]!r}, stderr {err!r}, "
-                            f"{read} bytes read")
-        if outils_essai.contenus(work) != before:
-            problems.append("second run: donnee/ changed")
-        first.taper("3\n11\n2\n9\n0\n")
-        status, out, err = first.finir()
-        if status != 0 or not out.endswith(b"Au revoir !\n") or err:
-            problems.append(f"first run: status {status}, stdout ends {out[-80:]!r}, {err!r}")
-        saved = outils_essai.contenus(work)["client.txt"]
-        if saved != "1 5.70 0\n":
-            problems.append(f"first run: client.txt is {saved!r}, expected the credit of 0.70")
+        premiere.taper("2\n1\n0\n5\n5\n")
+        premiere.attendre(MENU)
+        avant = outils_essai.contenus(travail)
+        statut, sortie, erreurs, lus = seconde_run(programme, travail, b"1\nboutique\n8\n7\n12\n")
+        if (statut, sortie, erreurs, lus) != (0, b"", REFUS.encode(), 0):
+            problemes.append(f"second run: status {statut}, stdout {sortie[:80]!r}, stderr {erreurs!r}, "
+                            f"{lus} bytes read")
+        if outils_essai.contenus(travail) != avant:
+            problemes.append("second run: donnee/ changed")
+        premiere.taper("3\n11\n2\n9\n0\n")
+        statut, sortie, erreurs = premiere.finir()
+        if statut != 0 or not sortie.endswith(b"Au revoir !\n") or erreurs:
+            problemes.append(f"first run: status {statut}, stdout ends {sortie[-80:]!r}, {erreurs!r}")
+        sauve = outils_essai.contenus(travail)["client.txt"]
+        if sauve != "1 5.70 0\n":
+            problemes.append(f"first run: client.txt is {sauve!r}, expected the credit of 0.70")
     finally:
-        first.arreter()
+        premiere.arreter()
     # Once the first has ended, the shop is free.
-    status, out, err, _ = second_run(program, work, b"1\nboutique\n12\n")
-    if err or not out.endswith(b"Au revoir !\n"):
-        problems.append(f"after the first run: stderr {err!r}, stdout ends {out[-60:]!r}")
-    return problems
+    statut, sortie, erreurs, _ = seconde_run(programme, travail, b"1\nboutique\n12\n")
+    if erreurs or not sortie.endswith(b"Au revoir !\n"):
+        problemes.append(f"after the first run: stderr {erreurs!r}, stdout ends {sortie[-60:]!r}")
+    return problemes
 
 
-def killed_run(program):
-    work = outils_essai.creer({"articles.txt": ARTICLES, "client.txt": CLIENTS},
+def run_tue(programme):
+    travail = outils_essai.creer({"articles.txt": ARTICLES, "client.txt": CLIENTS},
                               "boutique-session-")
-    first = outils_essai.Dialogue(program, work, WAIT_SECONDS)
+    premiere = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
     try:
-        first.taper("2\n")
-        first.attendre("Veuillez saisir votre numéro de client : ")
-        first.processus.send_signal(signal.SIGKILL)
-        first.processus.wait(WAIT_SECONDS)
+        premiere.taper("2\n")
+        premiere.attendre("Veuillez saisir votre numéro de client : ")
+        premiere.processus.send_signal(signal.SIGKILL)
+        premiere.processus.wait(DELAI_SECONDES)
     finally:
-        first.arreter()
-    status, out, err, _ = second_run(program, work, b"2\n1\n0\n5\n5\n9\n0\n")
-    if err or not out.endswith(b"Au revoir !\n"):
-        return [f"after a killed run: stderr {err!r}, stdout ends {out[-60:]!r}"]
+        premiere.arreter()
+    statut, sortie, erreurs, _ = seconde_run(programme, travail, b"2\n1\n0\n5\n5\n9\n0\n")
+    if erreurs or not sortie.endswith(b"Au revoir !\n"):
+        return [f"after a killed run: stderr {erreurs!r}, stdout ends {sortie[-60:]!r}"]
     return []
 
 
-def not_inherited(program):
+def non_herite(programme):
     """The run holds one descriptor on donnee/, marked close-on-exec."""
-    work = outils_essai.creer({"articles.txt": ARTICLES, "client.txt": CLIENTS},
+    travail = outils_essai.creer({"articles.txt": ARTICLES, "client.txt": CLIENTS},
                               "boutique-session-")
-    first = outils_essai.Dialogue(program, work, WAIT_SECONDS)
+    premiere = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
     try:
-        first.taper("2\n")
-        first.attendre("Veuillez saisir votre numéro de client : ")
-        pid = first.processus.pid
+        premiere.taper("2\n")
+        premiere.attendre("Veuillez saisir votre numéro de client : ")
+        pid = premiere.processus.pid
         descripteurs = os.listdir(f"/proc/{pid}/fd")
-        donnee = os.path.realpath(os.path.join(work, "donnee"))
+        donnee = os.path.realpath(os.path.join(travail, "donnee"))
         tenus = [d for d in descripteurs
                  if os.path.realpath(os.readlink(f"/proc/{pid}/fd/{d}")) == donnee]
-        problems = []
+        problemes = []
         if len(tenus) != 1:
-            problems.append(f"the run holds {len(tenus)} descriptors on donnee/, expected one")
+            problemes.append(f"the run holds {len(tenus)} descriptors on donnee/, expected one")
         for d in tenus:
             with open(f"/proc/{pid}/fdinfo/{d}") as f:
-                flags = next(int(l.split()[1], 8) for l in f if l.startswith("flags:"))
-            if not flags & os.O_CLOEXEC:
-                problems.append("the lock's descriptor is not closed on exec")
+                drapeaux = next(int(l.split()[1], 8) for l in f if l.startswith("flags:"))
+            if not drapeaux & os.O_CLOEXEC:
+                problemes.append("the lock's descriptor is not closed on exec")
     finally:
-        first.arreter()
-    return problems
+        premiere.arreter()
+    return problemes
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    program = os.path.abspath(parser.parse_args().program)
-    problems = []
-    for check in (two_at_once, killed_run, not_inherited):
-        problems += check(program)
-    for work in outils_essai.crees:
-        shutil.rmtree(work, ignore_errors=True)
-    return outils_essai.conclure("une_session", problems)
+    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    analyseur.add_argument("--program", required=True)
+    programme = os.path.abspath(analyseur.parse_args().program)
+    problemes = []
+    for verification in (deux_a_la_fois, run_tue, non_herite):
+        problemes += verification(programme)
+    for travail in outils_essai.crees:
+        shutil.rmtree(travail, ignore_errors=True)
+    return outils_essai.conclure("une_session", problemes)
 
 
 if __name__ == "__main__":

@@ -23,115 +23,118 @@ import termios
 import tempfile
 import time
 
-SHELL_PROMPT = "PRET$ "
-WAIT_SECONDS = 10
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import outils_essai  # noqa: E402
+
+INVITE_SHELL = "PRET$ "
+DELAI_SECONDES = 10
 
 
 class Terminal:
-    def __init__(self, workdir):
-        self.name = f"boutique-{os.getpid()}"
+    def __init__(self, dossier_de_travail):
+        self.nom = f"boutique-{os.getpid()}"
         self.env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8", TERM="xterm-256color")
-        self.tmux("new-session", "-d", "-s", self.name, "-x", "160", "-y", "50", "-c", workdir,
-                  f"env PS1='{SHELL_PROMPT}' bash --norc --noprofile")
-        self.wait_for(lambda screen: screen.rstrip().endswith(SHELL_PROMPT.rstrip()),
+        self.tmux("new-session", "-d", "-s", self.nom, "-x", "160", "-y", "50", "-c", dossier_de_travail,
+                  f"env PS1='{INVITE_SHELL}' bash --norc --noprofile")
+        self.attendre(lambda ecran: ecran.rstrip().endswith(INVITE_SHELL.rstrip()),
                       "the shell prompt")
 
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-u", *args], env=self.env, check=True,
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-u", *arguments], env=self.env, check=True,
                               capture_output=True, text=True).stdout
 
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-J", "-t", self.name)
+    def ecran(self):
+        return self.tmux("capture-pane", "-p", "-J", "-t", self.nom)
 
-    def history(self):
+    def historique(self):
         """Everything the terminal showed, the lines scrolled off included."""
-        return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", self.name)
+        return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", self.nom)
 
-    def cursor_line(self):
-        row = int(self.tmux("display-message", "-p", "-t", self.name, "#{cursor_y}"))
-        return self.tmux("capture-pane", "-p", "-t", self.name).split("\n")[row]
+    def ligne_du_curseur(self):
+        rangee = int(self.tmux("display-message", "-p", "-t", self.nom, "#{cursor_y}"))
+        return self.tmux("capture-pane", "-p", "-t", self.nom).split("\n")[rangee]
 
-    def wait_for(self, condition, what):
-        deadline = time.monotonic() + WAIT_SECONDS
-        while time.monotonic() < deadline:
-            if condition(self.screen()):
+    def attendre(self, condition, quoi):
+        echeance = time.monotonic() + DELAI_SECONDES
+        while time.monotonic() < echeance:
+            if condition(self.ecran()):
                 return
             time.sleep(0.05)
-        raise AssertionError(f"never on screen: {what}\n--- screen ---\n{self.screen()}")
+        raise AssertionError(f"never on screen: {quoi}\n--- screen ---\n{self.ecran()}")
 
-    def wait_prompt(self, prompt):
-        deadline = time.monotonic() + WAIT_SECONDS
-        while time.monotonic() < deadline:
-            if self.cursor_line().rstrip().endswith(prompt.rstrip()):
+    def attendre_invite(self, invite):
+        echeance = time.monotonic() + DELAI_SECONDES
+        while time.monotonic() < echeance:
+            if self.ligne_du_curseur().rstrip().endswith(invite.rstrip()):
                 return
             time.sleep(0.05)
-        raise AssertionError(f"prompt not at the cursor: {prompt!r}\n--- screen ---\n"
-                             f"{self.screen()}")
+        raise AssertionError(f"prompt not at the cursor: {invite!r}\n--- screen ---\n"
+                             f"{self.ecran()}")
 
-    def type(self, text):
-        self.tmux("send-keys", "-t", self.name, "-l", text)
-        self.tmux("send-keys", "-t", self.name, "Enter")
+    def taper(self, texte):
+        self.tmux("send-keys", "-t", self.nom, "-l", texte)
+        self.tmux("send-keys", "-t", self.nom, "Enter")
 
     def ctrl_d(self):
-        self.tmux("send-keys", "-t", self.name, "C-d")
+        self.tmux("send-keys", "-t", self.nom, "C-d")
 
-    def key(self, key):
-        self.tmux("send-keys", "-t", self.name, key)
+    def touche(self, touche):
+        self.tmux("send-keys", "-t", self.nom, touche)
 
-    def echo_on(self):
+    def echo_actif(self):
         """Asks the shell whether the terminal echoes (stty), once the shell has the prompt."""
-        self.wait_prompt(SHELL_PROMPT)
-        self.tmux("send-keys", "-t", self.name,
+        self.attendre_invite(INVITE_SHELL)
+        self.tmux("send-keys", "-t", self.nom,
                   "clear; stty -a | tr ' ' '\\n' | grep -x -- '-*echo'", "Enter")
 
-        def answer(screen):
-            lines = [line.strip() for line in screen.strip().split("\n")]
-            return lines[0] if len(lines) == 2 and lines[1] == SHELL_PROMPT.strip() else None
+        def reponse(ecran):
+            lignes = [ligne.strip() for ligne in ecran.strip().split("\n")]
+            return lignes[0] if len(lignes) == 2 and lignes[1] == INVITE_SHELL.strip() else None
 
-        self.wait_for(lambda screen: answer(screen) in ("echo", "-echo"), "the stty answer")
-        return answer(self.screen()) == "echo"
+        self.attendre(lambda ecran: reponse(ecran) in ("echo", "-echo"), "the stty answer")
+        return reponse(self.ecran()) == "echo"
 
-    def close(self):
-        subprocess.run(["tmux", "kill-session", "-t", self.name], env=self.env,
+    def fermer(self):
+        subprocess.run(["tmux", "kill-session", "-t", self.nom], env=self.env,
                        capture_output=True)
 
 
-def session(program, data, steps, name):
+def session(programme, donnees, etapes, nom):
     """Types each answer once its prompt is at the cursor; None as answer means Ctrl-D."""
-    with tempfile.TemporaryDirectory(prefix="boutique-tty-") as work:
-        shutil.copytree(data, os.path.join(work, "donnee"))
-        before = {n: open(os.path.join(work, "donnee", n), "rb").read()
-                  for n in os.listdir(os.path.join(work, "donnee"))}
-        term = Terminal(work)
+    with tempfile.TemporaryDirectory(prefix="boutique-tty-") as travail:
+        shutil.copytree(donnees, os.path.join(travail, "donnee"))
+        avant = {n: open(os.path.join(travail, "donnee", n), "rb").read()
+                  for n in os.listdir(os.path.join(travail, "donnee"))}
+        terminal = Terminal(travail)
         try:
-            term.type(program)
-            for prompt, answer, shown in steps:
-                term.wait_prompt(prompt)
-                for text in shown:
-                    if text not in term.screen():
-                        raise AssertionError(f"{name}: not on screen: {text!r}\n{term.screen()}")
-                if answer is None:
-                    term.ctrl_d()
+            terminal.taper(programme)
+            for invite, reponse, montres in etapes:
+                terminal.attendre_invite(invite)
+                for texte in montres:
+                    if texte not in terminal.ecran():
+                        raise AssertionError(f"{nom}: not on screen: {texte!r}\n{terminal.ecran()}")
+                if reponse is None:
+                    terminal.ctrl_d()
                 else:
-                    term.type(answer)
+                    terminal.taper(reponse)
             # After Ctrl-D the program has ended: the shell's prompt is alone on a fresh line,
             # right under the line of the prompt that was answered with Ctrl-D.
-            term.wait_prompt(SHELL_PROMPT)
-            lines = term.screen().rstrip("\n").split("\n")
-            last_prompt = steps[-1][0].rstrip()
-            if lines[-1] != SHELL_PROMPT.rstrip() and lines[-1] != SHELL_PROMPT:
-                raise AssertionError(f"{name}: shell prompt not on its own line: {lines[-1]!r}")
-            if not lines[-2].rstrip().endswith(last_prompt):
-                raise AssertionError(f"{name}: the line before the shell prompt is {lines[-2]!r}")
+            terminal.attendre_invite(INVITE_SHELL)
+            lignes = terminal.ecran().rstrip("\n").split("\n")
+            derniere_invite = etapes[-1][0].rstrip()
+            if lignes[-1] != INVITE_SHELL.rstrip() and lignes[-1] != INVITE_SHELL:
+                raise AssertionError(f"{nom}: shell prompt not on its own line: {lignes[-1]!r}")
+            if not lignes[-2].rstrip().endswith(derniere_invite):
+                raise AssertionError(f"{nom}: the line before the shell prompt is {lignes[-2]!r}")
         finally:
-            term.close()
-        after = {n: open(os.path.join(work, "donnee", n), "rb").read()
-                 for n in os.listdir(os.path.join(work, "donnee"))}
-        if before != after:
-            raise AssertionError(f"{name}: the data files changed after Ctrl-D")
+            terminal.fermer()
+        apres = {n: open(os.path.join(travail, "donnee", n), "rb").read()
+                 for n in os.listdir(os.path.join(travail, "donnee"))}
+        if avant != apres:
+            raise AssertionError(f"{nom}: the data files changed after Ctrl-D")
 
 
-CUSTOMER = [
+SESSION_CLIENT = [
     ("Vous choisissez l'interface n°: ", "2",
      ["1. Interface 'responsable': Pour les responsables"]),
     ("Veuillez saisir votre numéro de client : ", "1", ["Vous avez choisi l'interface client."]),
@@ -148,7 +151,7 @@ CUSTOMER = [
     ("Vous choisissez: ", None, ["Charge Actuelle: 2.40 kg"]),
 ]
 
-MANAGER = [
+SESSION_RESPONSABLE = [
     ("Vous choisissez l'interface n°: ", "1", []),
     ("Entrer le mot de passe responsable : ", "boutique", ["Vous avez choisi l'interface responsable."]),
     ("Vous choisissez: ", "4", ["|| Mot de passe correct, bienvenue patron ! ||",
@@ -161,207 +164,205 @@ MANAGER = [
 # The demo's password file holds "boutique", which the command line shows: this one holds
 # "Secret42", enciphered with a shift of 3.
 SECRET = "Secret42"
-SECRET_FILE = "Vhfuhw42 3"
-NEW_SECRET = "Nouveau7"
-LOGIN = "Entrer le mot de passe responsable : "
-BANNER = "|| Mot de passe correct, bienvenue patron ! ||"
+FICHIER_SECRET = "Vhfuhw42 3"
+NOUVEAU_SECRET = "Nouveau7"
+CONNEXION = "Entrer le mot de passe responsable : "
+BANDEAU = "|| Mot de passe correct, bienvenue patron ! ||"
 
 
-def hidden_passwords(program, data):
+def mots_de_passe_caches(programme, donnees):
     """The passwords of the login and of the change never show; the echo is back for the menu,
     for the shift, and after the program."""
-    with tempfile.TemporaryDirectory(prefix="boutique-tty-") as work:
-        shutil.copytree(data, os.path.join(work, "donnee"))
-        with open(os.path.join(work, "donnee", "mdp.txt"), "w") as f:
-            f.write(SECRET_FILE)
-        term = Terminal(work)
+    with tempfile.TemporaryDirectory(prefix="boutique-tty-") as travail:
+        shutil.copytree(donnees, os.path.join(travail, "donnee"))
+        with open(os.path.join(travail, "donnee", "mdp.txt"), "w") as f:
+            f.write(FICHIER_SECRET)
+        terminal = Terminal(travail)
         try:
-            term.type(program)
-            term.wait_prompt("Vous choisissez l'interface n°: ")
-            term.type("1")
-            term.wait_prompt(LOGIN)
-            term.type(SECRET)
-            term.wait_prompt("Vous choisissez: ")
-            term.type("11")
-            term.wait_for(lambda screen: "Si oui, entrez 0 et sinon entrez 1" in screen,
+            terminal.taper(programme)
+            terminal.attendre_invite("Vous choisissez l'interface n°: ")
+            terminal.taper("1")
+            terminal.attendre_invite(CONNEXION)
+            terminal.taper(SECRET)
+            terminal.attendre_invite("Vous choisissez: ")
+            terminal.taper("11")
+            terminal.attendre(lambda ecran: "Si oui, entrez 0 et sinon entrez 1" in ecran,
                           "the confirmation question")
-            term.type("0")
-            term.wait_for(lambda screen: "SEULEMENT DES LETTRES" in screen, "the new password prompt")
-            term.type(NEW_SECRET)
-            term.wait_for(lambda screen: "Veuillez entrer à nouveau le mot de passe." in screen,
+            terminal.taper("0")
+            terminal.attendre(lambda ecran: "SEULEMENT DES LETTRES" in ecran, "the new password prompt")
+            terminal.taper(NOUVEAU_SECRET)
+            terminal.attendre(lambda ecran: "Veuillez entrer à nouveau le mot de passe." in ecran,
                           "the repetition prompt")
-            term.type(NEW_SECRET)
-            term.wait_for(lambda screen: "Veuillez entrer le nouveau décalage" in screen,
+            terminal.taper(NOUVEAU_SECRET)
+            terminal.attendre(lambda ecran: "Veuillez entrer le nouveau décalage" in ecran,
                           "the shift question")
-            term.type("4")
-            term.wait_for(lambda screen: "Mot de passe modifié !" in screen, "the change")
-            term.wait_prompt("Vous choisissez: ")
-            term.ctrl_d()
-            term.wait_prompt(SHELL_PROMPT)
-            screen = term.history()
-            for secret in (SECRET, NEW_SECRET):
-                if secret in screen:
-                    raise AssertionError(f"the password {secret!r} shows:\n{screen}")
-            lines = screen.split("\n")
-            login = next(i for i, line in enumerate(lines) if line.rstrip().endswith(LOGIN.rstrip()))
-            if lines[login + 1].rstrip() != "+" + "-" * 44 + "+":
-                raise AssertionError(f"the newline after the password does not show:\n{screen}")
-            for shown in ("Vous choisissez: 11", "Si oui, entrez 0 et sinon entrez 1", "\n4\n"):
-                if shown not in screen:
-                    raise AssertionError(f"not on screen: {shown!r}\n{screen}")
-            if not term.echo_on():
+            terminal.taper("4")
+            terminal.attendre(lambda ecran: "Mot de passe modifié !" in ecran, "the change")
+            terminal.attendre_invite("Vous choisissez: ")
+            terminal.ctrl_d()
+            terminal.attendre_invite(INVITE_SHELL)
+            ecran = terminal.historique()
+            for secret in (SECRET, NOUVEAU_SECRET):
+                if secret in ecran:
+                    raise AssertionError(f"the password {secret!r} shows:\n{ecran}")
+            lignes = ecran.split("\n")
+            connexion = next(i for i, ligne in enumerate(lignes) if ligne.rstrip().endswith(CONNEXION.rstrip()))
+            if lignes[connexion + 1].rstrip() != "+" + "-" * 44 + "+":
+                raise AssertionError(f"the newline after the password does not show:\n{ecran}")
+            for montres in ("Vous choisissez: 11", "Si oui, entrez 0 et sinon entrez 1", "\n4\n"):
+                if montres not in ecran:
+                    raise AssertionError(f"not on screen: {montres!r}\n{ecran}")
+            if not terminal.echo_actif():
                 raise AssertionError("the echo is off after the program")
-            with open(os.path.join(work, "donnee", "mdp.txt")) as f:
+            with open(os.path.join(travail, "donnee", "mdp.txt")) as f:
                 if f.read() != "Rsyziey7 4":
                     raise AssertionError("the new password was not stored")
         finally:
-            term.close()
+            terminal.fermer()
 
 
-def login_left(program, data, key, name):
+def connexion_quittee(programme, donnees, touche, nom):
     """`key` at the login's prompt: the program ends (Ctrl-D, Ctrl-C) or stops (Ctrl-Z) with the
     echo back; a stopped one, brought back, hides the password again."""
-    with tempfile.TemporaryDirectory(prefix="boutique-tty-") as work:
-        shutil.copytree(data, os.path.join(work, "donnee"))
-        with open(os.path.join(work, "donnee", "mdp.txt"), "w") as f:
-            f.write(SECRET_FILE)
-        term = Terminal(work)
+    with tempfile.TemporaryDirectory(prefix="boutique-tty-") as travail:
+        shutil.copytree(donnees, os.path.join(travail, "donnee"))
+        with open(os.path.join(travail, "donnee", "mdp.txt"), "w") as f:
+            f.write(FICHIER_SECRET)
+        terminal = Terminal(travail)
         try:
-            term.type(program)
-            term.wait_prompt("Vous choisissez l'interface n°: ")
-            term.type("1")
-            term.wait_prompt(LOGIN)
-            term.key(key)
-            if not term.echo_on():
-                raise AssertionError(f"{name}: the echo is off once the program has left")
-            if key == "C-z":
-                term.type("fg")
-                term.wait_for(lambda screen: screen.rstrip().endswith("boutique"), "fg")
+            terminal.taper(programme)
+            terminal.attendre_invite("Vous choisissez l'interface n°: ")
+            terminal.taper("1")
+            terminal.attendre_invite(CONNEXION)
+            terminal.touche(touche)
+            if not terminal.echo_actif():
+                raise AssertionError(f"{nom}: the echo is off once the program has left")
+            if touche == "C-z":
+                terminal.taper("fg")
+                terminal.attendre(lambda ecran: ecran.rstrip().endswith("boutique"), "fg")
                 time.sleep(0.3)
-                term.type(SECRET)
-                term.wait_for(lambda screen: BANNER in screen, "the login after fg")
-                if SECRET in term.screen():
-                    raise AssertionError(f"{name}: the password shows after fg")
-                term.wait_prompt("Vous choisissez: ")
-                term.ctrl_d()
-                if not term.echo_on():
-                    raise AssertionError(f"{name}: the echo is off after the program")
+                terminal.taper(SECRET)
+                terminal.attendre(lambda ecran: BANDEAU in ecran, "the login after fg")
+                if SECRET in terminal.ecran():
+                    raise AssertionError(f"{nom}: the password shows after fg")
+                terminal.attendre_invite("Vous choisissez: ")
+                terminal.ctrl_d()
+                if not terminal.echo_actif():
+                    raise AssertionError(f"{nom}: the echo is off after the program")
         finally:
-            term.close()
+            terminal.fermer()
 
 
-def echo_flags(fd):
+def drapeaux_echo(fd):
     lflag = termios.tcgetattr(fd)[3]
     return bool(lflag & termios.ECHO), bool(lflag & termios.ECHONL)
 
 
-def wait_until(condition, what):
-    deadline = time.monotonic() + WAIT_SECONDS
+def attendre_que(condition, quoi):
+    echeance = time.monotonic() + DELAI_SECONDES
     while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"never: {what}")
+        if time.monotonic() > echeance:
+            raise AssertionError(f"never: {quoi}")
         time.sleep(0.02)
 
 
-def read_until(master, seen, text):
-    deadline = time.monotonic() + WAIT_SECONDS
-    while text.encode() not in seen:
-        ready, _, _ = select.select([master], [], [], max(deadline - time.monotonic(), 0))
-        if not ready:
-            raise AssertionError(f"never shown: {text!r}; got {seen[-200:]!r}")
+def lire_jusqua(maitre, vu, texte):
+    echeance = time.monotonic() + DELAI_SECONDES
+    while texte.encode() not in vu:
+        prets, _, _ = select.select([maitre], [], [], max(echeance - time.monotonic(), 0))
+        if not prets:
+            raise AssertionError(f"never shown: {texte!r}; got {vu[-200:]!r}")
         try:
-            seen += os.read(master, 65536)
+            vu += os.read(maitre, 65536)
         except OSError:
-            raise AssertionError(f"output ended before {text!r}; got {seen[-200:]!r}")
-    return seen
+            raise AssertionError(f"output ended before {texte!r}; got {vu[-200:]!r}")
+    return vu
 
 
-def stopped(pid):
+def arrete(pid):
     with open(f"/proc/{pid}/stat") as f:
         return f.read().rsplit(")", 1)[1].split()[0] == "T"
 
 
-def signal_at_login(program, data, sent):
+def signal_a_la_connexion(programme, donnees, envoye):
     """A signal at the login's prompt, on a terminal the test holds (no shell to mend it): the
     echo is back before the program ends or stops; after a stop and SIGCONT it is off again and
     the password still does not show."""
-    with tempfile.TemporaryDirectory(prefix="boutique-pty-") as work:
-        shutil.copytree(data, os.path.join(work, "donnee"))
-        with open(os.path.join(work, "donnee", "mdp.txt"), "w") as f:
-            f.write(SECRET_FILE)
-        before = sorted(os.listdir(os.path.join(work, "donnee")))
-        master, slave = pty.openpty()
-        process = subprocess.Popen([program], cwd=work, stdin=slave, stdout=slave,
-                                   stderr=slave, process_group=0)
+    with tempfile.TemporaryDirectory(prefix="boutique-pty-") as travail:
+        shutil.copytree(donnees, os.path.join(travail, "donnee"))
+        with open(os.path.join(travail, "donnee", "mdp.txt"), "w") as f:
+            f.write(FICHIER_SECRET)
+        avant = sorted(os.listdir(os.path.join(travail, "donnee")))
+        maitre, esclave = pty.openpty()
+        processus = subprocess.Popen([programme], cwd=travail, stdin=esclave, stdout=esclave,
+                                   stderr=esclave, process_group=0)
         try:
-            seen = read_until(master, b"", "Vous choisissez l'interface n°: ")
-            if echo_flags(slave) != (True, False):
-                raise AssertionError(f"echo before the login: {echo_flags(slave)}")
-            os.write(master, b"1\n")
-            seen = read_until(master, seen, LOGIN)
-            wait_until(lambda: echo_flags(slave) == (False, True), "the echo off at the login")
-            process.send_signal(sent)
-            if sent != signal.SIGTSTP:
-                process.wait(WAIT_SECONDS)
-                if process.returncode != -sent:
-                    raise AssertionError(f"status {process.returncode}, expected {-sent}")
-                if echo_flags(slave) != (True, False):
-                    raise AssertionError(f"echo after the signal: {echo_flags(slave)}")
+            vu = lire_jusqua(maitre, b"", "Vous choisissez l'interface n°: ")
+            if drapeaux_echo(esclave) != (True, False):
+                raise AssertionError(f"echo before the login: {drapeaux_echo(esclave)}")
+            os.write(maitre, b"1\n")
+            vu = lire_jusqua(maitre, vu, CONNEXION)
+            attendre_que(lambda: drapeaux_echo(esclave) == (False, True), "the echo off at the login")
+            processus.send_signal(envoye)
+            if envoye != signal.SIGTSTP:
+                processus.wait(DELAI_SECONDES)
+                if processus.returncode != -envoye:
+                    raise AssertionError(f"status {processus.returncode}, expected {-envoye}")
+                if drapeaux_echo(esclave) != (True, False):
+                    raise AssertionError(f"echo after the signal: {drapeaux_echo(esclave)}")
                 return
-            wait_until(lambda: stopped(process.pid), "the stop")
-            if echo_flags(slave) != (True, False):
-                raise AssertionError(f"echo while stopped: {echo_flags(slave)}")
-            process.send_signal(signal.SIGCONT)
-            wait_until(lambda: echo_flags(slave) == (False, True), "the echo off after SIGCONT")
-            os.write(master, SECRET.encode() + b"\n")
-            seen = read_until(master, seen, BANNER)
-            if SECRET.encode() in seen:
+            attendre_que(lambda: arrete(processus.pid), "the stop")
+            if drapeaux_echo(esclave) != (True, False):
+                raise AssertionError(f"echo while stopped: {drapeaux_echo(esclave)}")
+            processus.send_signal(signal.SIGCONT)
+            attendre_que(lambda: drapeaux_echo(esclave) == (False, True), "the echo off after SIGCONT")
+            os.write(maitre, SECRET.encode() + b"\n")
+            vu = lire_jusqua(maitre, vu, BANDEAU)
+            if SECRET.encode() in vu:
                 raise AssertionError("the password shows after SIGCONT")
-            os.write(master, b"\x04")  # Ctrl-D at the menu
-            process.wait(WAIT_SECONDS)
-            if echo_flags(slave) != (True, False):
-                raise AssertionError(f"echo after the program: {echo_flags(slave)}")
+            os.write(maitre, b"\x04")  # Ctrl-D at the menu
+            processus.wait(DELAI_SECONDES)
+            if drapeaux_echo(esclave) != (True, False):
+                raise AssertionError(f"echo after the program: {drapeaux_echo(esclave)}")
         finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            os.close(master)
-            os.close(slave)
-        if sorted(os.listdir(os.path.join(work, "donnee"))) != before:
+            if processus.poll() is None:
+                processus.kill()
+                processus.wait()
+            os.close(maitre)
+            os.close(esclave)
+        if sorted(os.listdir(os.path.join(travail, "donnee"))) != avant:
             raise AssertionError("the data folder changed")
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--data", required=True)
-    args = parser.parse_args()
+    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    analyseur.add_argument("--program", required=True)
+    analyseur.add_argument("--data", required=True)
+    arguments = analyseur.parse_args()
     if shutil.which("tmux") is None:
         print("tmux is missing", file=sys.stderr)
         return 1
-    program = os.path.abspath(args.program)
-    failures = 0
-    data = os.path.abspath(args.data)
+    programme = os.path.abspath(arguments.program)
+    donnees = os.path.abspath(arguments.data)
     sessions = [
-        ("customer", lambda: session(program, data, CUSTOMER, "customer")),
-        ("manager", lambda: session(program, data, MANAGER, "manager")),
-        ("hidden passwords", lambda: hidden_passwords(program, data)),
-        ("Ctrl-D at the login", lambda: login_left(program, data, "C-d", "Ctrl-D")),
-        ("Ctrl-C at the login", lambda: login_left(program, data, "C-c", "Ctrl-C")),
-        ("Ctrl-Z at the login", lambda: login_left(program, data, "C-z", "Ctrl-Z")),
+        ("customer", lambda: session(programme, donnees, SESSION_CLIENT, "customer")),
+        ("manager", lambda: session(programme, donnees, SESSION_RESPONSABLE, "manager")),
+        ("hidden passwords", lambda: mots_de_passe_caches(programme, donnees)),
+        ("Ctrl-D at the login", lambda: connexion_quittee(programme, donnees, "C-d", "Ctrl-D")),
+        ("Ctrl-C at the login", lambda: connexion_quittee(programme, donnees, "C-c", "Ctrl-C")),
+        ("Ctrl-Z at the login", lambda: connexion_quittee(programme, donnees, "C-z", "Ctrl-Z")),
     ] + [
-        (f"{sent.name} at the login", lambda sent=sent: signal_at_login(program, data, sent))
-        for sent in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGTSTP)
+        (f"{envoye.name} at the login", lambda envoye=envoye: signal_a_la_connexion(programme, donnees, envoye))
+        for envoye in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGTSTP)
     ]
-    for name, run in sessions:
+    problemes = []
+    for nom, lancer in sessions:
         try:
-            run()
-            print(f"ok {name}")
-        except (AssertionError, StopIteration) as error:
-            failures += 1
-            print(f"FAIL {name}: {error}")
-    print(f"terminal: {len(sessions) - failures} passed, {failures} failed")
-    return 1 if failures else 0
+            lancer()
+            print(f"ok {nom}")
+        except (AssertionError, StopIteration) as erreur:
+            problemes.append(f"{nom}: {erreur}")
+    return outils_essai.conclure("terminal", problemes)
 
 
 if __name__ == "__main__":

@@ -271,50 +271,48 @@ class FinEntree : public EntreeSimulee {
   std::string sortie_;
 };
 
+void lireUnEntier() {
+  int entier = 0;
+  lireEntier(entier);
+}
+void lireUnFlottant() {
+  float flottant = 0;
+  lireFlottant(flottant);
+}
+void lireUnDouble() {
+  double reel = 0;
+  lireDouble(reel);
+}
+void lireUnMot() {
+  lireMot(20);
+}
+
 TEST_F(FinEntree, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
-  taper("  \n\t ");
-  EXPECT_EXIT(
-      {
-        detournerSortie();
-        afficherTexte("Vous choisissez: ");
-        int entier = 0;
-        lireEntier(entier);
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(sortie(), "Vous choisissez: \n");
-
-  taper("\n");
-  EXPECT_EXIT(
-      {
-        detournerSortie();
-        float flottant = 0;
-        lireFlottant(flottant);
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(sortie(), "\n");
-
-  taper("");
-  EXPECT_EXIT(
-      {
-        detournerSortie();
-        double reel = 0;
-        lireDouble(reel);
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(sortie(), "\n");
-
-  taper(" \n \n");
-  EXPECT_EXIT(
-      {
-        detournerSortie();
-        lireMot(20);
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(sortie(), "\n");
+  const struct {
+    const char* nom;
+    void (*lire)();
+    const char* tape;
+    const char* avant;  // what standard output holds before the read
+    const char* sortie;
+  } cas[] = {
+      {"an integer", lireUnEntier, "  \n\t ", "Vous choisissez: ", "Vous choisissez: \n"},
+      {"a float", lireUnFlottant, "\n", "", "\n"},
+      {"a double", lireUnDouble, "", "", "\n"},
+      {"a word", lireUnMot, " \n \n", "", "\n"},
+  };
+  for (const auto& c : cas) {
+    taper(c.tape);
+    EXPECT_EXIT(
+        {
+          detournerSortie();
+          afficherTexte(c.avant);
+          c.lire();
+          std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.nom;
+    EXPECT_EQ(sortie(), c.sortie) << c.nom;
+  }
 }
 
 TEST_F(FinEntree, AFailedReadThenTheEndOfInputEndsTheProgram) {

@@ -88,6 +88,22 @@ class FichiersTables : public ::testing::Test {
     return sauverArticles(tLogique, systemeReel());
   }
 
+  enum class Table { clients, articles };
+
+  std::string fichierDe(Table table) const {
+    return chemin(table == Table::clients ? "donnee/client.txt" : "donnee/articles.txt");
+  }
+
+  int charger(Table table) {
+    return table == Table::clients ? chargerClients() : chargerArticles();
+  }
+
+  // The first `nombre` entries of the table as its save writes them.
+  std::string texteDe(Table table, int nombre) const {
+    return table == Table::clients ? texteClients(tNumClient, tCagnotte, tSus, nombre)
+                                   : texteArticles(tRef, tPoids, tVol, tPrix, nombre);
+  }
+
   DossierTemporaire dossier_{"boutique-stockage"};
   ColonneEntiers tNumClient{};
   ColonneReels tCagnotte{};
@@ -101,73 +117,46 @@ class FichiersTables : public ::testing::Test {
   std::string erreur;
 };
 
-TEST_F(FichiersTables, ClientsAreReadWithAnyWhitespaceBetweenFields) {
-  deposerFichier(chemin("donnee/client.txt"), "1 2.345 0\n  2\t3\n1\n-7 -0.5 9\n");
-  ASSERT_EQ(chargerClients(), 3);
-  EXPECT_EQ(erreur, "");
-  EXPECT_EQ(tNumClient[0], 1);
+// The two tables read their records alike: any whitespace between fields, every complete record
+// stored exactly as read (the loader checks no value), and a silent stop at the first record that
+// is incomplete or not made of numbers. Each load is shown as the save would write it.
+TEST_F(FichiersTables, BothTablesReadAnyWhitespaceAndStopAtTheFirstIncompleteRecord) {
+  const struct {
+    Table table;
+    const char* contenu;
+    int charges;
+    const char* lu;
+  } cas[] = {
+      {Table::clients, "1 2.345 0\n  2\t3\n1\n-7 -0.5 9\n", 3, "1 2.35 0\n2 3.00 1\n-7 -0.50 9\n"},
+      {Table::articles, "\t 4\t  1.50\t 2.25\t 3.00\n5 0.1\n\n0.2 7\n", 2,
+       "\t 4\t  1.50\t 2.25\t 3.00\n\t 5\t  0.10\t 0.20\t 7.00\n"},
+      {Table::clients, "", 0, ""},
+      {Table::clients, "\n \n", 0, ""},
+      {Table::clients, "1 2.00 0\n2 3.00\n", 1, "1 2.00 0\n"},  // the last lacks its status
+      {Table::clients, "1 2.00 0\n2 3.00", 1, "1 2.00 0\n"},    // and its newline
+      {Table::clients, "1 2.00 0\nabc 1 1\n3 1 1\n", 1, "1 2.00 0\n"},
+      {Table::clients, "1 2.00 0\n2 x 0\n3 1 1\n", 1, "1 2.00 0\n"},
+      {Table::clients, "1 2.00 0\n2 3.00 -\n", 1, "1 2.00 0\n"},
+      {Table::clients, "1 2.00 0\n2147483648 1 1\n", 1, "1 2.00 0\n"},  // beyond int
+      {Table::clients, "x\n1 2.00 0\n", 0, ""},
+      {Table::articles, "", 0, ""},
+      {Table::articles, "1 1 1 1\n2 1 1\n", 1, "\t 1\t  1.00\t 1.00\t 1.00\n"},
+      {Table::articles, "1 1 1 1\n2 1 1 prix\n3 1 1 1\n", 1, "\t 1\t  1.00\t 1.00\t 1.00\n"},
+      // 2 then ".5 1 1"; the last "1" lacks its fields
+      {Table::articles, "1 1 1 1\n2.5 1 1 1\n", 2,
+       "\t 1\t  1.00\t 1.00\t 1.00\n\t 2\t  0.50\t 1.00\t 1.00\n"},
+  };
+  for (const auto& c : cas) {
+    deposerFichier(fichierDe(c.table), c.contenu);
+    const int charges = charger(c.table);
+    EXPECT_EQ(charges, c.charges) << c.contenu;
+    EXPECT_EQ(texteDe(c.table, charges), c.lu) << c.contenu;
+    EXPECT_EQ(erreur, "") << c.contenu;
+  }
+  // The values as read, not as written back.
+  deposerFichier(chemin("donnee/client.txt"), "1 2.345 0\n");
+  ASSERT_EQ(chargerClients(), 1);
   EXPECT_EQ(tCagnotte[0], 2.345F);
-  EXPECT_EQ(tSus[0], 0);
-  EXPECT_EQ(tNumClient[1], 2);
-  EXPECT_EQ(tCagnotte[1], 3.0F);
-  EXPECT_EQ(tSus[1], 1);
-  // Stored exactly as read: the loader checks no value.
-  EXPECT_EQ(tNumClient[2], -7);
-  EXPECT_EQ(tCagnotte[2], -0.5F);
-  EXPECT_EQ(tSus[2], 9);
-}
-
-TEST_F(FichiersTables, ArticlesAreReadWithAnyWhitespaceBetweenFields) {
-  deposerFichier(chemin("donnee/articles.txt"), "\t 4\t  1.50\t 2.25\t 3.00\n5 0.1\n\n0.2 7\n");
-  ASSERT_EQ(chargerArticles(), 2);
-  EXPECT_EQ(erreur, "");
-  EXPECT_EQ(tRef[0], 4);
-  EXPECT_EQ(tPoids[0], 1.5F);
-  EXPECT_EQ(tVol[0], 2.25F);
-  EXPECT_EQ(tPrix[0], 3.0F);
-  EXPECT_EQ(tRef[1], 5);
-  EXPECT_EQ(tPoids[1], 0.1F);
-  EXPECT_EQ(tVol[1], 0.2F);
-  EXPECT_EQ(tPrix[1], 7.0F);
-}
-
-TEST_F(FichiersTables, ClientLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
-  const struct {
-    const char* contenu;
-    int charges;
-  } cas[] = {
-      {"", 0},
-      {"\n \n", 0},
-      {"1 2.00 0\n2 3.00\n", 1},  // the last line lacks its status flag
-      {"1 2.00 0\n2 3.00", 1},    // and no newline either
-      {"1 2.00 0\nabc 1 1\n3 1 1\n", 1},
-      {"1 2.00 0\n2 x 0\n3 1 1\n", 1},
-      {"1 2.00 0\n2 3.00 -\n", 1},
-      {"1 2.00 0\n2147483648 1 1\n", 1},  // beyond int: not a number of the file
-      {"x\n1 2.00 0\n", 0},
-  };
-  for (const auto& c : cas) {
-    deposerFichier(chemin("donnee/client.txt"), c.contenu);
-    EXPECT_EQ(chargerClients(), c.charges) << c.contenu;
-    EXPECT_EQ(erreur, "") << c.contenu;
-  }
-}
-
-TEST_F(FichiersTables, ArticleLoadingStopsSilentlyAtTheFirstIncompleteRecord) {
-  const struct {
-    const char* contenu;
-    int charges;
-  } cas[] = {
-      {"", 0},
-      {"1 1 1 1\n2 1 1\n", 1},
-      {"1 1 1 1\n2 1 1 prix\n3 1 1 1\n", 1},
-      {"1 1 1 1\n2.5 1 1 1\n", 2},  // 2 then ".5 1 1"; the last "1" lacks its fields
-  };
-  for (const auto& c : cas) {
-    deposerFichier(chemin("donnee/articles.txt"), c.contenu);
-    EXPECT_EQ(chargerArticles(), c.charges) << c.contenu;
-    EXPECT_EQ(erreur, "") << c.contenu;
-  }
 }
 
 std::string clientsNumerotes(int nombre) {
@@ -186,32 +175,28 @@ std::string articlesNumerotes(int nombre) {
   return contenu;
 }
 
-TEST_F(FichiersTables, AClientFileBeyondTheCapacityLoadsTheFirst100) {
-  deposerFichier(chemin("donnee/client.txt"), clientsNumerotes(kCapacite));
-  EXPECT_EQ(chargerClients(), kCapacite);
-  EXPECT_EQ(erreur, "");
-
-  deposerFichier(chemin("donnee/client.txt"), clientsNumerotes(kCapacite + 1));
-  EXPECT_EQ(chargerClients(), kCapacite);
-  EXPECT_EQ(erreur, "Tableau plein");
-  EXPECT_EQ(tNumClient[kCapacite - 1], kCapacite);
-
-  // A 101st record that is incomplete is no record: the table is not said to be full.
-  deposerFichier(chemin("donnee/client.txt"), clientsNumerotes(kCapacite) + "101 1.00\n");
-  EXPECT_EQ(chargerClients(), kCapacite);
-  EXPECT_EQ(erreur, "");
-}
-
-TEST_F(FichiersTables, AnArticleFileBeyondTheCapacityLoadsTheFirst100) {
-  deposerFichier(chemin("donnee/articles.txt"), articlesNumerotes(kCapacite + 1));
-  EXPECT_EQ(chargerArticles(), kCapacite);
-  EXPECT_EQ(erreur, "Tableau plein");
-  EXPECT_EQ(tRef[0], 1);
-  EXPECT_EQ(tRef[kCapacite - 1], kCapacite);
-
-  deposerFichier(chemin("donnee/articles.txt"), articlesNumerotes(250));
-  EXPECT_EQ(chargerArticles(), kCapacite);
-  EXPECT_EQ(erreur, "Tableau plein");  // said once
+// Past 100 records, both tables load the first 100 and say "Tableau plein" once; a 101st record
+// that is incomplete is no record, and the table is not said to be full.
+TEST_F(FichiersTables, BothTablesLoadTheFirst100RecordsOfALongerFile) {
+  const struct {
+    Table table;
+    std::string contenu;
+    const char* erreur;
+  } cas[] = {
+      {Table::clients, clientsNumerotes(kCapacite), ""},
+      {Table::clients, clientsNumerotes(kCapacite + 1), "Tableau plein"},
+      {Table::clients, clientsNumerotes(kCapacite) + "101 1.00\n", ""},
+      {Table::articles, articlesNumerotes(kCapacite + 1), "Tableau plein"},
+      {Table::articles, articlesNumerotes(250), "Tableau plein"},
+  };
+  for (const auto& c : cas) {
+    deposerFichier(fichierDe(c.table), c.contenu);
+    EXPECT_EQ(charger(c.table), kCapacite) << c.contenu.size();
+    EXPECT_EQ(erreur, c.erreur) << c.contenu.size();
+    const ColonneEntiers& numeros = c.table == Table::clients ? tNumClient : tRef;
+    EXPECT_EQ(numeros[0], 1);
+    EXPECT_EQ(numeros[kCapacite - 1], kCapacite);
+  }
 }
 
 TEST_F(FichiersTables, AMissingFileGivesMinusOneAndTheSystemsReport) {
