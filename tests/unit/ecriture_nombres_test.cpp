@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/outils.hpp"
 
@@ -57,6 +58,37 @@ TEST(EcritureNombres, MontantWritesOtherValuesThroughTheGeneralPath) {
   EXPECT_EQ(montant(-std::numeric_limits<float>::infinity()), "-inf");
   EXPECT_EQ(montant(std::nan("")), "nan");
   EXPECT_EQ(montant(-std::nan("")), "-nan");
+}
+
+TEST(EcritureNombres, EntierWritesEveryLengthAsPrintfDoes) {
+  std::vector<int> cas = {0,
+                          9,
+                          10,
+                          99,
+                          100,
+                          999,
+                          1000,
+                          9999,
+                          10000,
+                          99999,
+                          100000,
+                          1234567,
+                          -1,
+                          -10,
+                          -999,
+                          -1000,
+                          std::numeric_limits<int>::max(),
+                          std::numeric_limits<int>::min()};
+  std::mt19937 hasard(77);
+  for (int essai = 0; essai < 100000; ++essai) {
+    cas.push_back(static_cast<int>(hasard()) >> (hasard() % 32));
+  }
+  for (const int valeur : cas) {
+    char attendu[16];
+    std::snprintf(attendu, sizeof attendu, "%d", valeur);
+    char texte[kTailleMaxEntier];
+    ASSERT_EQ(std::string(texte, ecrireEntier(texte, valeur)), attendu);
+  }
 }
 
 TEST(EcritureNombres, ComposerWritesTextsIntsAndAmountsInOrder) {

@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/outils.hpp"
 
@@ -97,6 +98,74 @@ TEST(LectureNombres, IntegerConversionTakesWhatScanfTakesWithinTheRangeOfInt) {
       EXPECT_EQ(resultat.valeur, attendu) << mot;
       EXPECT_EQ(resultat.reste, mot.substr(static_cast<std::size_t>(pris))) << mot;
     }
+  }
+}
+
+// The numbers people type (a few digits, a small exponent) are converted without the C library:
+// their values must be its values to the bit, in both precisions, halfway cases and signs
+// included.
+TEST(LectureNombres, ShortDecimalsHaveTheCLibrarysValueToTheBit) {
+  std::vector<std::string> textes = {
+      "16777217",
+      "16777219",
+      "-16777217",
+      "33554435",
+      "0.1",
+      "2.675",
+      "1e22",
+      "1e-22",
+      "1e23",
+      "1e-23",
+      "-0",
+      "-0.0e5",
+      "0",
+      "nan",
+      "-nan",
+      "inf",
+      "-Infinity",
+      "123456789012345",
+      "1234567890123456",
+      "9007199254740993",
+      "0.30000000000000004",
+      "3.4028235e38",
+      "0.000001",
+  };
+  // Fifteen digits whose nearest double lies exactly halfway between two floats: the float is
+  // then not that double rounded to even, but the value's own rounding.
+  for (float f = 0.1F; f < 1e6F; f *= 1.37F) {
+    for (int pas = 0; pas < 200; ++pas, f = std::nextafter(f, 1e30F)) {
+      const double moitie =
+          (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30F))) / 2;
+      char texte[40];
+      std::snprintf(texte, sizeof texte, "%.14e", moitie);
+      if (std::strtod(texte, nullptr) == moitie) {
+        textes.emplace_back(texte);
+      }
+    }
+  }
+  std::mt19937 hasard(4242);
+  std::uniform_int_distribution<int> nombreChiffres(1, 16);
+  std::uniform_int_distribution<int> chiffre(0, 9);
+  std::uniform_int_distribution<int> exposant(-26, 26);
+  for (int essai = 0; essai < 300000; ++essai) {
+    std::string texte = essai % 2 == 0 ? "" : "-";
+    const int n = nombreChiffres(hasard);
+    const int point = std::uniform_int_distribution<int>(0, n)(hasard);
+    for (int i = 0; i < n; ++i) {
+      texte += i == point ? "." : "";
+      texte += static_cast<char>('0' + chiffre(hasard));
+    }
+    if (essai % 3 != 0) {
+      texte += "e" + std::to_string(exposant(hasard));
+    }
+    textes.push_back(texte);
+  }
+  for (const std::string& texte : textes) {
+    const Lecture<float> flottant = lire(texte, convertirFlottant);
+    const Lecture<double> reel = lire(texte, convertirDouble);
+    ASSERT_EQ(flottant.conversion, Conversion::reussie) << texte;
+    ASSERT_TRUE(memesBits(flottant.valeur, std::strtof(texte.c_str(), nullptr))) << texte;
+    ASSERT_TRUE(memesBits(reel.valeur, std::strtod(texte.c_str(), nullptr))) << texte;
   }
 }
 

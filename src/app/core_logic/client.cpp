@@ -31,12 +31,10 @@ constexpr SaisieValidee kVerifFloat{
           "ERREUR : Veuillez entrer une valeur valide (entier positif) : ", Rejet::avantTexte}};
 
 int premierIndex(int valeur, std::span<const int> colonne, int tLogique) {
-  for (int i = 0; i < tLogique; ++i) {
-    if (colonne[i] == valeur) {
-      return i;
-    }
-  }
-  return -1;
+  const std::span<const int> remplies =
+      colonne.first(static_cast<std::size_t>(std::max(tLogique, 0)));
+  const auto trouve = std::find(remplies.begin(), remplies.end(), valeur);
+  return trouve == remplies.end() ? -1 : static_cast<int>(trouve - remplies.begin());
 }
 
 }  // namespace
@@ -148,11 +146,15 @@ TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> 
                              int tLogPanier, std::span<const int> tRef,
                              std::span<const float> tPoid, std::span<const float> tVol,
                              std::span<const float> tPrixUnitaire, int tLogArticle,
-                             float volumeCoffre, float chargeMaximale, float budget) {
+                             float volumeCoffre, float chargeMaximale, float budget,
+                             std::span<ValeursLigne> lignes) {
   TotauxPanier totaux;
   for (int i = 0; i < tLogPanier; ++i) {
     const ValeursLigne ligne =
         valeursLigne(tPanier[i], tQuantite[i], tRef, tPoid, tVol, tPrixUnitaire, tLogArticle);
+    if (!lignes.empty()) {
+      lignes[i] = ligne;
+    }
     totaux.poids += ligne.poids;
     totaux.volume += ligne.volume;
     totaux.montant += ligne.prix;

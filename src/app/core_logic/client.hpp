@@ -92,7 +92,8 @@ inline constexpr float kSansLimite = std::numeric_limits<float>::infinity();
 // line, in line order, one for each total then past its limit (load, then volume, then the
 // budget when it is above 0), each with the excess reached at that line. Comparisons are
 // strict. The checkout's warnings are those of the budget alone: its load and volume limits are
-// kSansLimite.
+// kSansLimite. When `lignes` is not empty, it receives the values of each line, in cart order, as
+// the recap shows them. REQUIRES: `lignes` empty or of tLogPanier entries at least.
 struct TotauxPanier {
   float poids = 0;             // kg
   float volume = 0;            // litres
@@ -103,7 +104,8 @@ TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> 
                              int tLogPanier, std::span<const int> tRef,
                              std::span<const float> tPoid, std::span<const float> tVol,
                              std::span<const float> tPrixUnitaire, int tLogArticle,
-                             float volumeCoffre, float chargeMaximale, float budget);
+                             float volumeCoffre, float chargeMaximale, float budget,
+                             std::span<ValeursLigne> lignes = {});
 
 // What the checkout offers for a cart of montantTotal euros, a session's budget (not above 0:
 // none) and the client's kitty and status. The two cases of a budget exceeded are tested each

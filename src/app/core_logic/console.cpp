@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kTailleEntree = std::size_t{1} << 16;
+constexpr std::size_t kTailleEntree = std::size_t{1} << 12;
 constexpr std::size_t kTailleSortie = std::size_t{1} << 16;
 
 // Writes all of it to the descriptor, waiting while a non-blocking one is full. What cannot be
@@ -194,14 +194,23 @@ void SortieConsole::append(const char* octets, std::size_t taille) {
   console.tailleSortie += taille;
 }
 
+char* reserverSortie(std::size_t taille) {
+  if (taille > console.sortie.size() - console.tailleSortie) {
+    return nullptr;
+  }
+  return console.sortie.data() + console.tailleSortie;
+}
+
+void validerSortie(const char* fin) {
+  console.tailleSortie = static_cast<std::size_t>(fin - console.sortie.data());
+}
+
 void afficherTexte(std::string_view texte) {
   SortieConsole{}.append(texte.data(), texte.size());
 }
 
 void afficherLigne(std::string_view texte) {
-  SortieConsole sortie;
-  sortie.append(texte.data(), texte.size());
-  sortie.append("\n", 1);
+  afficher(texte, "\n");
 }
 
 void viderSortie() {

@@ -147,11 +147,25 @@ struct SortieConsole {
   static void append(const char* octets, std::size_t taille);
 };
 
-// Writes the pieces to standard output: texts as they stand, ints as %d, Montant as %.2f.
+// Room for `taille` bytes at the end of standard output's buffer; nullptr when it has not that
+// much left.
+char* reserverSortie(std::size_t taille);
+
+// Ends what was written at reserverSortie's position: `fin` is its end.
+void validerSortie(const char* fin);
+
+// Writes the pieces to standard output: texts as they stand, ints as %d, Montant as %.2f. They
+// are written straight into the buffer when it has room for the most they may take; near its end
+// they go one by one, so that the buffer is written out where it always was.
 template <typename... Morceaux>
 void afficher(const Morceaux&... morceaux) {
-  SortieConsole sortie;
-  composer(sortie, morceaux...);
+  if (char* fin = reserverSortie((tailleMax(morceaux) + ...))) {
+    ((fin = ecrireMorceau(fin, morceaux)), ...);
+    validerSortie(fin);
+  } else {
+    SortieConsole sortie;
+    composer(sortie, morceaux...);
+  }
 }
 
 // Writes what standard output holds.

@@ -1,99 +1,92 @@
 // Writing numbers: %d and %.2f, as printf writes them.
 #include "app/core_logic/ecriture_nombres.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-__extension__ typedef unsigned __int128 Naturel128;  // the units of any float below 2^128
+// The digits of every number below 100, two by two.
+constexpr char kPaires[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
 
-// Writes the digits of `valeur` at `dest`; returns their end.
-template <typename Entier>
-char* ecrireChiffres(char* dest, Entier valeur) {
-  char chiffres[40];
-  char* debut = chiffres + sizeof chiffres;
-  do {
-    *--debut = static_cast<char>('0' + static_cast<int>(valeur % 10));
-    valeur /= 10;
-  } while (valeur != 0);
-  const auto nombre = static_cast<std::size_t>(chiffres + sizeof chiffres - debut);
-  std::memcpy(dest, debut, nombre);
-  return dest + nombre;
+// Writes the two digits of `valeur` (below 100) at `dest`; returns their end.
+char* ecrirePaire(char* dest, std::uint32_t valeur) {
+  std::memcpy(dest, kPaires + 2 * valeur, 2);
+  return dest + 2;
 }
 
-char* ecrireTexte(char* dest, std::string_view texte) {
-  std::memcpy(dest, texte.data(), texte.size());
-  return dest + texte.size();
+// Writes the digits of `valeur` at `dest`; returns their end. The numbers a shop shows are mostly
+// below 10000: those are written without a loop, two digits at a time.
+char* ecrireNaturel(char* dest, std::uint32_t valeur) {
+  if (valeur < 10) {
+    *dest = static_cast<char>('0' + valeur);
+    return dest + 1;
+  }
+  if (valeur < 100) {
+    return ecrirePaire(dest, valeur);
+  }
+  if (valeur < 1000) {
+    *dest = static_cast<char>('0' + valeur / 100);
+    return ecrirePaire(dest + 1, valeur % 100);
+  }
+  if (valeur < 10000) {
+    return ecrirePaire(ecrirePaire(dest, valeur / 100), valeur % 100);
+  }
+  return std::to_chars(dest, dest + kTailleMaxEntier, valeur).ptr;
 }
 
-// %.2f of a float, exactly, by integer arithmetic: a float is m x 2^e with m below 2^24, so its
-// value in cents, rounded half to even as printf rounds, is found without any decimal expansion.
-// Returns nullptr, having written nothing, for a value that is no finite float.
+// %.2f of a float, exactly: a float's value times 100 is exact in a double (24 bits of mantissa
+// times the 7 of 100). Adding 2^52 to it leaves no bit below the units, so the sum is its cents
+// rounded as the processor rounds, to the nearest, ties to even, which is how printf rounds; taking
+// 2^52 off again is exact. Returns nullptr, having written nothing, for a value that is no float,
+// or of 2^31 cents or more (infinities included): the general path writes those.
 char* ecrireMontantFlottant(char* dest, double valeur) {
-  const auto flottant = static_cast<float>(valeur);
-  if (static_cast<double>(flottant) != valeur) {
-    return nullptr;  // nan, or a double that is not a float
+  const double centsExacts = std::fabs(valeur) * 100;
+  if (static_cast<double>(static_cast<float>(valeur)) != valeur || !(centsExacts < 0x1p31)) {
+    return nullptr;
   }
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &flottant, sizeof bits);
-  const bool negatif = (bits >> 31) != 0;
-  const int champExposant = static_cast<int>((bits >> 23) & 0xFF);
-  if (champExposant == 0xFF) {
-    return nullptr;  // an infinity
-  }
-  const std::uint32_t mantisse =
-      (bits & 0x7FFFFF) | (champExposant == 0 ? 0 : std::uint32_t{1} << 23);
-  const int exposant = (champExposant == 0 ? 1 : champExposant) - 150;
-
-  Naturel128 unites = 0;
-  std::uint64_t centimes = 0;
-  if (exposant >= 0) {
-    unites = static_cast<Naturel128>(mantisse) << exposant;
-  } else if (-exposant < 40) {  // otherwise below half a cent: 100 x m < 2^31
-    const int decalage = -exposant;
-    const std::uint64_t cents = std::uint64_t{100} * mantisse;
-    std::uint64_t arrondi = cents >> decalage;
-    const std::uint64_t reste = cents & ((std::uint64_t{1} << decalage) - 1);
-    const std::uint64_t moitie = std::uint64_t{1} << (decalage - 1);
-    if (reste > moitie || (reste == moitie && (arrondi & 1) != 0)) {
-      ++arrondi;
-    }
-    unites = arrondi / 100;
-    centimes = arrondi % 100;
-  }
-  if (negatif && (unites != 0 || centimes != 0)) {
+  const auto cents = static_cast<std::uint32_t>((centsExacts + 0x1p52) - 0x1p52);
+  if (std::signbit(valeur) && cents != 0) {
     *dest++ = '-';
   }
-  dest = ecrireChiffres(dest, unites);
-  *dest++ = '.';
-  *dest++ = static_cast<char>('0' + centimes / 10);
-  *dest++ = static_cast<char>('0' + centimes % 10);
-  return dest;
+  dest = ecrireNaturel(dest, cents / 100);
+  *dest = '.';
+  return ecrirePaire(dest + 1, cents % 100);
+}
+
+// The rest of the amounts (nan, infinities, the largest floats, doubles that are no float): the C
+// library's %.2f. Apart, so that the common path keeps no buffer of its own on the stack.
+[[gnu::noinline]] char* ecrireMontantGeneral(char* dest, double valeur) {
+  char texte[kTailleMaxMontant];
+  const int longueur = std::snprintf(texte, sizeof texte, "%.2f", valeur);
+  if (std::strcmp(texte, "-0.00") == 0) {
+    std::memcpy(dest, "0.00", 4);
+    return dest + 4;
+  }
+  std::memcpy(dest, texte, static_cast<std::size_t>(longueur));
+  return dest + longueur;
 }
 
 }  // namespace
 
 char* ecrireEntier(char* dest, int valeur) {
-  auto absolu = static_cast<unsigned int>(valeur);
+  auto absolu = static_cast<std::uint32_t>(valeur);
   if (valeur < 0) {
     *dest++ = '-';
     absolu = 0U - absolu;
   }
-  return ecrireChiffres(dest, absolu);
+  return ecrireNaturel(dest, absolu);
 }
 
 char* ecrireMontant(char* dest, double valeur) {
   if (char* fin = ecrireMontantFlottant(dest, valeur)) {
     return fin;
   }
-  // The rare rest (nan, infinities, doubles that are no float) takes the C library's path.
-  char texte[kTailleMaxMontant];
-  const int longueur = std::snprintf(texte, sizeof texte, "%.2f", valeur);
-  if (std::strcmp(texte, "-0.00") == 0) {
-    return ecrireTexte(dest, "0.00");
-  }
-  std::memcpy(dest, texte, static_cast<std::size_t>(longueur));
-  return dest + longueur;
+  return ecrireMontantGeneral(dest, valeur);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,41 @@ struct Montant {
   double valeur;
 };
 
-// The pieces of a composed text: texts as they stand, ints as %d, amounts as %.2f.
+// The pieces of a composed text: texts as they stand, ints as %d, amounts as %.2f. Each says the
+// most it may take (tailleMax) and writes itself at a position (ecrireMorceau), so that a text of
+// pieces is written straight where it goes; a literal's length is known when the program is
+// built.
+template <std::size_t Taille>
+constexpr std::size_t tailleMax(const char (&)[Taille]) {
+  return Taille - 1;
+}
+inline std::size_t tailleMax(std::string_view texte) {
+  return texte.size();
+}
+constexpr std::size_t tailleMax(int) {
+  return kTailleMaxEntier;
+}
+constexpr std::size_t tailleMax(Montant) {
+  return kTailleMaxMontant;
+}
+
+template <std::size_t Taille>
+char* ecrireMorceau(char* dest, const char (&texte)[Taille]) {
+  std::memcpy(dest, texte, Taille - 1);
+  return dest + Taille - 1;
+}
+inline char* ecrireMorceau(char* dest, std::string_view texte) {
+  std::memcpy(dest, texte.data(), texte.size());
+  return dest + texte.size();
+}
+inline char* ecrireMorceau(char* dest, int valeur) {
+  return ecrireEntier(dest, valeur);
+}
+inline char* ecrireMorceau(char* dest, Montant montant) {
+  return ecrireMontant(dest, montant.valeur);
+}
+
+// The same pieces appended to anything with append(const char*, size_t), one by one.
 template <typename Destination>
 void ajouterMorceau(Destination& destination, std::string_view texte) {
   destination.append(texte.data(), texte.size());

@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "app/core_logic/ecriture_nombres.hpp"
 
@@ -78,7 +81,9 @@ struct NombreLu {
   bool pointPris = false;
   bool chiffreDansMantisse = false;
   bool lettreExposantPrise = false;  // an exponent letter was taken, digits after it or not
-  std::array<char, kChiffresDecimaux + 1> chiffres{};  // significant digits, as text
+  // The significant digits, as text; only the first nombreChiffres are ever written or read, so
+  // the array is left as it is, not cleared at each number read.
+  std::array<char, kChiffresDecimaux + 1> chiffres;
   std::size_t nombreChiffres = 0;
   bool chiffreNonNulPerdu = false;
   // Digits before the point (from the first significant one) less zeros after the point that
@@ -208,6 +213,14 @@ Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre, bool virgule) {
   return nombre.hexa && nombre.pointPris ? Conversion::reussie : Conversion::echouee;
 }
 
+// The exponent written after the mantissa, with its sign; 0 when none was.
+std::int64_t exposantEcrit(const NombreLu& nombre) {
+  if (!nombre.exposantEcrit) {
+    return 0;
+  }
+  return nombre.exposantNegatif ? -nombre.exposant : nombre.exposant;
+}
+
 char* ecrireTexte(char* dest, std::string_view texte) {
   std::memcpy(dest, texte.data(), texte.size());
   return dest + texte.size();
@@ -226,10 +239,7 @@ void ecrireTexteCourt(const NombreLu& nombre, char* texte) {
     *fin = '\0';
     return;
   }
-  std::int64_t exposant = 0;
-  if (nombre.exposantEcrit) {
-    exposant = nombre.exposantNegatif ? -nombre.exposant : nombre.exposant;
-  }
+  std::int64_t exposant = exposantEcrit(nombre);
   exposant += nombre.hexa ? 4 * nombre.positionPoint : nombre.positionPoint;
   exposant = std::clamp(exposant, -kExposantBorne, kExposantBorne);
   fin = ecrireTexte(fin, nombre.hexa ? "0x0." : "0.");
@@ -242,6 +252,57 @@ void ecrireTexteCourt(const NombreLu& nombre, char* texte) {
   *fin = '\0';
 }
 
+// The powers of ten that a double holds exactly.
+constexpr std::array<double, 23> kPuissancesExactes = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of the numbers a user types (few digits, a small exponent) without the C library,
+// exactly as it converts them; returns false for the others, left to it. Digits below 2^53 and a
+// power of ten a double holds are both exact, so one multiplication or division rounds their
+// value once, as strtod does. A float is then that double rounded, except where the double lies
+// exactly halfway between two floats: there the value itself may not, and the C library decides.
+template <typename T>
+bool valeurDirecte(const NombreLu& nombre, T& valeur) {
+  // The sign is the sign bit, as the C library sets it: "-nan" and "-0" keep it.
+  const auto signe = [&nombre](T absolu) { return nombre.negatif ? -absolu : absolu; };
+  if (nombre.genre != NombreLu::Genre::fini) {
+    const bool nan = nombre.genre == NombreLu::Genre::pasUnNombre;
+    valeur = signe(nan ? std::numeric_limits<T>::quiet_NaN() : std::numeric_limits<T>::infinity());
+    return true;
+  }
+  if (nombre.nombreChiffres == 0) {
+    valeur = signe(T{0});
+    return true;
+  }
+  constexpr std::size_t kChiffresExacts = 15;  // 10^15 < 2^53
+  if (nombre.hexa || nombre.chiffreNonNulPerdu || nombre.nombreChiffres > kChiffresExacts) {
+    return false;
+  }
+  std::uint64_t chiffres = 0;
+  for (std::size_t i = 0; i < nombre.nombreChiffres; ++i) {
+    chiffres = chiffres * 10 + static_cast<std::uint64_t>(nombre.chiffres[i] - '0');
+  }
+  const std::int64_t exposant = exposantEcrit(nombre) + nombre.positionPoint -
+                                static_cast<std::int64_t>(nombre.nombreChiffres);
+  const std::int64_t borne = kPuissancesExactes.size() - 1;
+  if (exposant < -borne || exposant > borne) {
+    return false;
+  }
+  const auto mantisse = static_cast<double>(chiffres);
+  const double exact = exposant >= 0 ? mantisse * kPuissancesExactes[exposant]
+                                     : mantisse / kPuissancesExactes[-exposant];
+  if constexpr (std::is_same_v<T, float>) {
+    // Halfway between two floats: 25 significant bits, the last one set, then 28 zero bits.
+    constexpr std::uint64_t kBitsSousFlottant = (std::uint64_t{1} << 29) - 1;
+    if ((std::bit_cast<std::uint64_t>(exact) & kBitsSousFlottant) == std::uint64_t{1} << 28) {
+      return false;
+    }
+  }
+  valeur = signe(static_cast<T>(exact));
+  return true;
+}
+
 template <typename T>
 Conversion convertirDecimal(FluxOctets& flux, T& valeur, T (*convertir)(const char*, char**),
                             bool virgule) {
@@ -249,6 +310,9 @@ Conversion convertirDecimal(FluxOctets& flux, T& valeur, T (*convertir)(const ch
   const Conversion conversion = lireDecimal(flux, nombre, virgule);
   if (conversion != Conversion::reussie) {
     return conversion;
+  }
+  if (valeurDirecte(nombre, valeur)) {
+    return Conversion::reussie;
   }
   char texte[kTailleTexteCourt];
   ecrireTexteCourt(nombre, texte);

@@ -2,6 +2,7 @@
 #include "app/interface/interface_client.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -240,16 +241,16 @@ void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::spa
   afficherContenuPanier(tPanier, tLogPanier);
   afficherLigne("Récap :");
   afficherLigne("Réf   Qté   Poids   Vol     PrixU   PoidsTot   VolTot   PrixTot");
+  std::array<ValeursLigne, kCapacite> lignes;
+  const TotauxPanier totaux =
+      totaliserPanier(tPanier, tQuantite, tLogPanier, tRef, tPoid, tVol, tPrixUnitaire, tLogArticle,
+                      volumeCoffre, chargeMaximale, budget, lignes);
   for (int i = 0; i < tLogPanier; ++i) {
-    const ValeursLigne ligne =
-        valeursLigne(tPanier[i], tQuantite[i], tRef, tPoid, tVol, tPrixUnitaire, tLogArticle);
+    const ValeursLigne& ligne = lignes[i];
     afficher(tPanier[i], "\t ", tQuantite[i], "\t ", Montant{ligne.poidsUnitaire}, "\t ",
              Montant{ligne.volumeUnitaire}, "\t ", Montant{ligne.prixUnitaire}, "\t ",
              Montant{ligne.poids}, "\t ", Montant{ligne.volume}, "\t ", Montant{ligne.prix}, "\n");
   }
-  const TotauxPanier totaux =
-      totaliserPanier(tPanier, tQuantite, tLogPanier, tRef, tPoid, tVol, tPrixUnitaire, tLogArticle,
-                      volumeCoffre, chargeMaximale, budget);
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
   afficher("Prix total à payer: ", Montant{totaux.montant}, " euros\n");
   afficher("Cagnotte totale : ", Montant{client < 0 ? 0.0F : tCagnotte[client]}, " euros\n");
