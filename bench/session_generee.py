@@ -5,7 +5,6 @@ re-quantifying and removing cart lines, recaps, listings, resets, then checkout)
 is the same for a given N and seed, so that two builds run on exactly the same input.
 """
 
-import os
 import random
 
 
@@ -44,43 +43,29 @@ def session(actions, seed=1):
     return "\n".join(typed) + "\n"
 
 
-def ecrire_session(folder, actions, seed=1):
-    """Writes folder/donnee/ (catalogue and a client table with client 1) and folder/input.
-
-    The folder must exist and hold neither. Returns the path of the typed input."""
-    os.mkdir(os.path.join(folder, "donnee"))
-    with open(os.path.join(folder, "donnee", "articles.txt"), "w") as f:
-        f.write(catalogue())
-    with open(os.path.join(folder, "donnee", "client.txt"), "w") as f:
-        f.write("1 0.00 0\n")
-    typed_path = os.path.join(folder, "input")
-    with open(typed_path, "w") as f:
-        f.write(session(actions, seed))
-    return typed_path
-
-
 # The mixed workload: runs of both interfaces one after the other on one shop, each with its own
 # typed input, with about one entry in ten refused, decimal commas, listings, password changes
 # (each a durable save), long carts with their recaps, and a save at every quit.
 
 # Entries that every read of their kind refuses, so that each costs exactly one line.
 REFUS_ENTIER = ["abc", "-3", "x1", ",5", "99999999999"]
-REFUS_DECIMAL = ["abc", "-3", "x1", ",5", "-0,5"]
+REFUS_DECIMAL = ["abc", "-3", "x1", ",5", "-0.5"]
 
 
 class Boutique:
     """What the generator knows of the shop between runs: the references, the clients with
     their status, and the password, as the runs it wrote leave them."""
 
-    def __init__(self, rng):
+    def __init__(self, rng, virgules):
         self.rng = rng
+        self.virgules = virgules  # decimals typed with a comma at times
         self.refs = [1000 + i for i in range(60)]
         self.clients = {n: 0 for n in range(1, 31)}  # number -> status
         self.mdp = "boutique"
 
     def decimal(self, bas, haut):
         texte = f"{self.rng.uniform(bas, haut):.2f}"
-        return texte.replace(".", ",") if self.rng.random() < 0.4 else texte
+        return texte.replace(".", ",") if self.virgules and self.rng.random() < 0.4 else texte
 
     def entier(self, lignes, valeur):
         """An integer entry, after a refused one about one time in ten."""
@@ -99,7 +84,7 @@ def run_responsable(b, actions):
     rng = b.rng
     lignes = ["1", b.mdp]
     for _ in range(actions):
-        choix = rng.choices(range(1, 12), weights=[10, 8, 8, 10, 8, 4, 8, 6, 5, 3, 6])[0]
+        choix = rng.choices(range(1, 12), weights=[4, 8, 8, 4, 8, 4, 8, 6, 5, 3, 1.6])[0]
         b.entier(lignes, choix)
         if choix == 2:
             b.entier(lignes, rng.choice(b.refs + [5]))
@@ -170,7 +155,7 @@ def run_client(b, actions):
     panier = []
     for _ in range(actions):
         tirage = rng.random()
-        if len(panier) >= 90 or tirage < 0.03:
+        if len(panier) >= 12 or tirage < 0.03:
             b.entier(lignes, 6)
             panier.clear()
         elif tirage < 0.45 or not panier:
@@ -197,11 +182,12 @@ def run_client(b, actions):
     return lignes
 
 
-def session_mixte(lignes_voulues, graine=1, actions_par_run=200):
+def session_mixte(lignes_voulues, graine=1, actions_par_run=200, virgules=True):
     """Returns (files, runs): the starting donnee/ files (name to text), and the typed input of
-    each run, in order, of about lignes_voulues lines in all, alternating the interfaces."""
+    each run, in order, of about lignes_voulues lines in all, alternating the interfaces. Without
+    `virgules`, every decimal is typed with a point, as builds before the decimal comma read it."""
     rng = random.Random(graine)
-    b = Boutique(rng)
+    b = Boutique(rng, virgules)
     fichiers = {
         "articles.txt": "".join(f"\t {r}\t  {1 + i % 7:.2f}\t {0.5 + i % 5:.2f}\t "
                                 f"{2 + i * 0.37:.2f}\n" for i, r in enumerate(b.refs)),
