@@ -166,7 +166,8 @@ bool auDessusDeDix(int valeur) {
 // stream, the rest of the refused line dropped or not, the question again, and the rest of the
 // accepted line dropped or left.
 TEST_F(EntreeSimulee, LireValideAnswersEachRefusalAsItsDescriptionSays) {
-  struct Cas {
+  // A table of cases, in the order they read best; its padding costs nothing.
+  struct Cas {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char* nom;
     Refus refus;
     bool rejetApres;

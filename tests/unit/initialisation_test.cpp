@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -304,9 +306,8 @@ TEST_F(NouvelleBoutique, ARunRefusedSaysWhyAndMakesNothing) {
   };
   for (const auto& c : cas) {
     std::vector<const char*> arguments = {"boutique-init"};
-    for (const std::string& argument : c.arguments) {
-      arguments.push_back(argument.c_str());
-    }
+    std::transform(c.arguments.begin(), c.arguments.end(), std::back_inserter(arguments),
+                   [](const std::string& argument) { return argument.c_str(); });
     taper(c.tape);
     capturerSortie();
     testing::internal::CaptureStderr();

@@ -132,8 +132,9 @@ TEST(LectureNombres, ShortDecimalsHaveTheCLibrarysValueToTheBit) {
   };
   // Fifteen digits whose nearest double lies exactly halfway between two floats: the float is
   // then not that double rounded to even, but the value's own rounding.
-  for (float f = 0.1F; f < 1e6F; f *= 1.37F) {
-    for (int pas = 0; pas < 200; ++pas, f = std::nextafter(f, 1e30F)) {
+  for (int decade = -1; decade < 6; ++decade) {
+    float f = static_cast<float>(std::pow(10.0, decade));
+    for (int pas = 0; pas < 2000; ++pas, f = std::nextafter(f, 1e30F)) {
       const double moitie =
           (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30F))) / 2;
       char texte[40];

@@ -121,7 +121,8 @@ class FichiersTables : public ::testing::Test {
 // stored exactly as read (the loader checks no value), and a silent stop at the first record that
 // is incomplete or not made of numbers. Each load is shown as the save would write it.
 TEST_F(FichiersTables, BothTablesReadAnyWhitespaceAndStopAtTheFirstIncompleteRecord) {
-  const struct {
+  // A table of cases, in the order they read best; its padding costs nothing.
+  const struct {  // NOLINT(clang-analyzer-optin.performance.Padding)
     Table table;
     const char* contenu;
     int charges;

@@ -183,6 +183,9 @@ FluxOctets* definirEntree(FluxOctets* flux) {
 }
 
 void SortieConsole::append(const char* octets, std::size_t taille) {
+  if (taille == 0) {
+    return;  // an empty text may have no bytes at all to point at
+  }
   if (console.tailleSortie + taille > console.sortie.size()) {
     viderSortie();
     if (taille > console.sortie.size()) {

@@ -78,6 +78,11 @@ struct SaisieValidee {
   Refus refus;
   bool rejetApres = false;
 };
+// Its types are those of the reader and of the test it is written with.
+template <typename T, typename Accepte>
+SaisieValidee(bool (*)(T&), Accepte, Refus) -> SaisieValidee<T, Accepte>;
+template <typename T, typename Accepte>
+SaisieValidee(bool (*)(T&), Accepte, Refus, bool) -> SaisieValidee<T, Accepte>;
 
 // The answer of a yes-or-no question, whichever of the two means yes.
 constexpr bool zeroOuUn(int valeur) {

@@ -1,11 +1,13 @@
 // Writing numbers: %d and %.2f, as printf writes them.
 #include "app/core_logic/ecriture_nombres.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr char kPaires[] =
 
 // Writes the two digits of `valeur` (below 100) at `dest`; returns their end.
 char* ecrirePaire(char* dest, std::uint32_t valeur) {
-  std::memcpy(dest, kPaires + 2 * valeur, 2);
+  std::memcpy(dest, kPaires + std::size_t{2} * valeur, 2);
   return dest + 2;
 }
 
@@ -66,8 +68,8 @@ char* ecrireMontantFlottant(char* dest, double valeur) {
   char texte[kTailleMaxMontant];
   const int longueur = std::snprintf(texte, sizeof texte, "%.2f", valeur);
   if (std::strcmp(texte, "-0.00") == 0) {
-    std::memcpy(dest, "0.00", 4);
-    return dest + 4;
+    constexpr std::string_view kZero = "0.00";
+    return std::copy(kZero.begin(), kZero.end(), dest);
   }
   std::memcpy(dest, texte, static_cast<std::size_t>(longueur));
   return dest + longueur;

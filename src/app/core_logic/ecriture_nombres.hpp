@@ -28,16 +28,16 @@ struct Montant {
 // pieces is written straight where it goes; a literal's length is known when the program is
 // built.
 template <std::size_t Taille>
-constexpr std::size_t tailleMax(const char (&)[Taille]) {
+constexpr std::size_t tailleMax(const char (&/*texte*/)[Taille]) {
   return Taille - 1;
 }
 inline std::size_t tailleMax(std::string_view texte) {
   return texte.size();
 }
-constexpr std::size_t tailleMax(int) {
+constexpr std::size_t tailleMax(int /*valeur*/) {
   return kTailleMaxEntier;
 }
-constexpr std::size_t tailleMax(Montant) {
+constexpr std::size_t tailleMax(Montant /*montant*/) {
   return kTailleMaxMontant;
 }
 

@@ -58,14 +58,14 @@ struct Creations {
 
   // Removes what was made, newest first, and keeps errno as the failure left it.
   void defaire() const {
-    const int raison = errno;
+    const int erreur = errno;
     for (auto fichier = fichiers.rbegin(); fichier != fichiers.rend(); ++fichier) {
       systeme.supprimer(fichier->c_str());
     }
     for (auto dossier = dossiers.rbegin(); dossier != dossiers.rend(); ++dossier) {
       systeme.supprimerDossier(dossier->c_str());
     }
-    errno = raison;
+    errno = erreur;
   }
 };
 

@@ -194,8 +194,8 @@ bool supprimer_article_du_panier(std::span<int> tPanier, std::span<int> tQuantit
 }
 
 void modifier_quantite_article_panier(std::span<int> tPanier, std::span<int> tQuantite,
-                                      int& tLogPanier, std::span<float> tCagnotte, int numClient,
-                                      std::span<const float> tPrixUnitaire,
+                                      const int& tLogPanier, std::span<float> tCagnotte,
+                                      int numClient, std::span<const float> tPrixUnitaire,
                                       std::span<const int> tRef, int tLogClient,
                                       std::span<const int> tNumClient, int tLogArticle) {
   if (tLogPanier == 0) {

@@ -70,8 +70,8 @@ bool supprimer_article_du_panier(std::span<int> tPanier, std::span<int> tQuantit
 // Reads a reference that is in the cart and a new quantity for its first line; the kitty follows
 // the change of the line's value. Reads nothing when the cart is empty.
 void modifier_quantite_article_panier(std::span<int> tPanier, std::span<int> tQuantite,
-                                      int& tLogPanier, std::span<float> tCagnotte, int numClient,
-                                      std::span<const float> tPrixUnitaire,
+                                      const int& tLogPanier, std::span<float> tCagnotte,
+                                      int numClient, std::span<const float> tPrixUnitaire,
                                       std::span<const int> tRef, int tLogClient,
                                       std::span<const int> tNumClient, int tLogArticle);
 
