@@ -467,7 +467,10 @@ TEST(TotauxPanier, WarnAtEveryLinePastALimitInLineOrder) {
     EXPECT_EQ(totaux.poids, c.poids) << c.nom;
     EXPECT_EQ(totaux.volume, c.volumeTotal) << c.nom;
     EXPECT_EQ(totaux.montant, c.montant) << c.nom;
-    EXPECT_EQ(totaux.avertissements, c.avertissements) << c.nom;
+    capturerSortie();
+    afficherAvertissements(totaux);
+    EXPECT_EQ(sortieCapturee(), "Attention : " + c.avertissements) << c.nom;
+    EXPECT_EQ(totaux.nombreDepassements == 0, c.avertissements.empty()) << c.nom;
   }
 }
 

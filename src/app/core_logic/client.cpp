@@ -158,20 +158,39 @@ TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> 
     totaux.poids += ligne.poids;
     totaux.volume += ligne.volume;
     totaux.montant += ligne.prix;
+    const auto avertir = [&totaux](Limite limite, float exces) {
+      totaux.depassements[static_cast<std::size_t>(totaux.nombreDepassements++)] = {limite, exces};
+    };
     if (totaux.poids > chargeMaximale) {
-      composer(totaux.avertissements, "Dépassement de la charge autorisée de ",
-               Montant{totaux.poids - chargeMaximale}, " kg.\n");
+      avertir(Limite::charge, totaux.poids - chargeMaximale);
     }
     if (totaux.volume > volumeCoffre) {
-      composer(totaux.avertissements, "Dépassement du volume autorisé de ",
-               Montant{totaux.volume - volumeCoffre}, " litres.\n");
+      avertir(Limite::volume, totaux.volume - volumeCoffre);
     }
     if (budget > 0 && totaux.montant > budget) {
-      composer(totaux.avertissements, "Dépassement du budget autorisé de ",
-               Montant{totaux.montant - budget}, " euros.\n");
+      avertir(Limite::budget, totaux.montant - budget);
     }
   }
   return totaux;
+}
+
+void afficherAvertissements(const TotauxPanier& totaux) {
+  afficherTexte("Attention : ");
+  for (int i = 0; i < totaux.nombreDepassements; ++i) {
+    const Depassement& depassement = totaux.depassements[static_cast<std::size_t>(i)];
+    const Montant exces{depassement.exces};
+    switch (depassement.limite) {
+      case Limite::charge:
+        afficher("Dépassement de la charge autorisée de ", exces, " kg.\n");
+        break;
+      case Limite::volume:
+        afficher("Dépassement du volume autorisé de ", exces, " litres.\n");
+        break;
+      case Limite::budget:
+        afficher("Dépassement du budget autorisé de ", exces, " euros.\n");
+        break;
+    }
+  }
 }
 
 CasPaiement casDePaiement(float montantTotal, float budget, float cagnotte, int statut) {

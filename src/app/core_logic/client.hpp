@@ -3,6 +3,7 @@
 // validated readers of the customer console.
 #pragma once
 
+#include <array>
 #include <limits>
 #include <span>
 #include <string>
@@ -88,17 +89,27 @@ ValeursLigne valeursLigne(int reference, int quantite, std::span<const int> tRef
 // A limit that is never exceeded: the checkout knows no load nor volume limit.
 inline constexpr float kSansLimite = std::numeric_limits<float>::infinity();
 
+// A limit that a cart's running total is past after one of its lines, and by how much.
+enum class Limite { charge, volume, budget };
+struct Depassement {
+  Limite limite;
+  float exces;  // kg, litres or euros
+};
+
 // The cart's running totals, in single precision, and the warnings of the recap: after each
 // line, in line order, one for each total then past its limit (load, then volume, then the
 // budget when it is above 0), each with the excess reached at that line. Comparisons are
 // strict. The checkout's warnings are those of the budget alone: its load and volume limits are
 // kSansLimite. When `lignes` is not empty, it receives the values of each line, in cart order, as
-// the recap shows them. REQUIRES: `lignes` empty or of tLogPanier entries at least.
+// the recap shows them. REQUIRES: tLogPanier at most kCapacite; `lignes` empty or of tLogPanier
+// entries at least.
 struct TotauxPanier {
-  float poids = 0;             // kg
-  float volume = 0;            // litres
-  float montant = 0;           // euros
-  std::string avertissements;  // "Dépassement ..." lines, or empty
+  float poids = 0;    // kg
+  float volume = 0;   // litres
+  float montant = 0;  // euros
+  // The first nombreDepassements, in order; the rest is never read, so it is not cleared.
+  std::array<Depassement, 3 * kCapacite> depassements;
+  int nombreDepassements = 0;
 };
 TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> tQuantite,
                              int tLogPanier, std::span<const int> tRef,
@@ -106,6 +117,10 @@ TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> 
                              std::span<const float> tPrixUnitaire, int tLogArticle,
                              float volumeCoffre, float chargeMaximale, float budget,
                              std::span<ValeursLigne> lignes = {});
+
+// Writes "Attention : " then one line for each warning of `totaux`, as the recap and the
+// checkout show them ("Dépassement du budget autorisé de 3.00 euros.").
+void afficherAvertissements(const TotauxPanier& totaux);
 
 // What the checkout offers for a cart of montantTotal euros, a session's budget (not above 0:
 // none) and the client's kitty and status. The two cases of a budget exceeded are tested each

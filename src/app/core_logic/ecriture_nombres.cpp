@@ -23,9 +23,15 @@ char* ecrirePaire(char* dest, std::uint32_t valeur) {
   return dest + 2;
 }
 
+// The digits of a number of five digits or more: rare, so apart from the path of the others.
+[[gnu::noinline]] char* ecrireNaturelLong(char* dest, std::uint32_t valeur) {
+  return std::to_chars(dest, dest + kTailleMaxEntier, valeur).ptr;
+}
+
 // Writes the digits of `valeur` at `dest`; returns their end. The numbers a shop shows are mostly
-// below 10000: those are written without a loop, two digits at a time.
-char* ecrireNaturel(char* dest, std::uint32_t valeur) {
+// below 10000: those are written without a loop, two digits at a time, where the number is
+// written (inline).
+[[gnu::always_inline]] inline char* ecrireNaturel(char* dest, std::uint32_t valeur) {
   if (valeur < 10) {
     *dest = static_cast<char>('0' + valeur);
     return dest + 1;
@@ -40,7 +46,7 @@ char* ecrireNaturel(char* dest, std::uint32_t valeur) {
   if (valeur < 10000) {
     return ecrirePaire(ecrirePaire(dest, valeur / 100), valeur % 100);
   }
-  return std::to_chars(dest, dest + kTailleMaxEntier, valeur).ptr;
+  return ecrireNaturelLong(dest, valeur);
 }
 
 // %.2f of a float, exactly: a float's value times 100 is exact in a double (24 bits of mantissa

@@ -256,8 +256,8 @@ void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::spa
   afficher("Cagnotte totale : ", Montant{client < 0 ? 0.0F : tCagnotte[client]}, " euros\n");
   afficher("Volume utilise : ", Montant{totaux.volume}, " litres\n");
   afficher("Charge Actuelle: ", Montant{totaux.poids}, " kg\n");
-  if (!totaux.avertissements.empty()) {
-    afficher("Attention : ", totaux.avertissements);
+  if (totaux.nombreDepassements > 0) {
+    afficherAvertissements(totaux);
   }
 }
 
@@ -283,14 +283,14 @@ void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span
     afficher("Cagnotte totale : ", Montant{tCagnotte[client]}, " euros\n");
   }
   if (cas.cagnotteInsuffisante) {
-    afficher("Attention : ", totaux.avertissements);
+    afficherAvertissements(totaux);
     afficherLigne(
         "Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
         "pour la déduire et payer");
     afficher("Montant de votre cagnotte ", Montant{tCagnotte[client]}, "\n");
   }
   if (cas.couvertParCagnotte) {
-    afficher("Attention : ", totaux.avertissements);
+    afficherAvertissements(totaux);
     afficherLigne(
         "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
         "payer.");
