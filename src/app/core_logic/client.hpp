@@ -108,7 +108,7 @@ struct TotauxPanier {
   float volume = 0;   // litres
   float montant = 0;  // euros
   // The first nombreDepassements, in order; the rest is never read, so it is not cleared.
-  std::array<Depassement, 3 * kCapacite> depassements;
+  std::array<Depassement, std::size_t{3} * kCapacite> depassements;
   int nombreDepassements = 0;
 };
 TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> tQuantite,

@@ -107,7 +107,8 @@ T lireValide(const SaisieValidee<T, Accepte>& saisie) {
 }
 
 // Texts known when the program is built, joined then into one, such as a whole menu, so that it
-// is written at once: joindre(kEntete, "ligne\n", kBordure) is a std::array of their bytes.
+// is written at once: joindre(kEnteteMenu, "ligne\n", kBordureMenu) is a std::array of their
+// bytes.
 template <std::size_t... Tailles>
 constexpr auto joindre(const char (&... textes)[Tailles]) {
   std::array<char, ((Tailles - 1) + ...)> tout{};
