@@ -21,7 +21,6 @@
   unprivileged user "nobody" where the tests run as root).
 """
 
-import argparse
 import fcntl
 import os
 import resource
@@ -58,14 +57,6 @@ SUSPENDU = (
     "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n"
 )
 AU_REVOIR = "Au revoir !\n"
-QUESTION_CLIENT = (
-    "ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.\n"
-    "Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : "
-)
-QUESTION_RESPONSABLE = (
-    "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/\n"
-    "\t Voulez-vous réessayer ?\n Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)\n"
-)
 
 ARTICLES = "\t 11\t  1.25\t 2.00\t 3.50\n"
 CLIENTS = "1 5 0\n2   3.5 1\n"  # a save would rewrite it
@@ -196,7 +187,7 @@ def sauvegarde_refusee(programme):
     raison = os.strerror(27)  # EFBIG
     if resultat.stderr.decode() != f"fopen: {raison}\n":
         problemes.append(f"refused save: stderr {resultat.stderr!r}")
-    if not resultat.stdout.decode().endswith(FIN_MENU + SUSPENDU + QUESTION_CLIENT + AU_REVOIR):
+    if not resultat.stdout.decode().endswith(FIN_MENU + SUSPENDU + outils_essai.QUESTION_CLIENT + AU_REVOIR):
         problemes.append(f"refused save: stdout ends {resultat.stdout[-200:]!r}")
     if final != fichiers:
         problemes.append(f"refused save: donnee/ is {final!r}, expected {fichiers!r}")
@@ -318,7 +309,7 @@ def tables_illisibles(programme):
         problemes.append(f"unreadable tables: stderr {resultat.stderr!r}, expected {attendu!r}")
     liste = "\t Liste des clients\n\t NumClient\t Cagnotte\t Etat\n\t Fin de la liste !\n"
     if liste not in resultat.stdout.decode() or not resultat.stdout.decode().endswith(
-            FIN_MENU + QUESTION_RESPONSABLE * 3 + "Au revoir !\n"):
+            FIN_MENU + outils_essai.QUESTION_RESPONSABLE * 3 + "Au revoir !\n"):
         problemes.append(f"unreadable tables: stdout ends {resultat.stdout[-200:]!r}")
     if final != fichiers:
         problemes.append(f"unreadable tables: donnee/ is {final!r}, expected {fichiers!r}")
@@ -456,22 +447,11 @@ def lecture_interrompue(programme):
 
 
 def main():
-    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    analyseur.add_argument("--program", required=True)
-    programme = os.path.abspath(analyseur.parse_args().program)
-    problemes = (
-        dialogue(programme)
-        + ordre_melange(programme)
-        + blocs_de_sortie(programme)
-        + sauvegarde_refusee(programme)
-        + fichier_lecture_seule(programme)
-        + entree_partagee(programme)
-        + tables_illisibles(programme)
-        + entree_non_bloquante(programme)
-        + sortie_non_bloquante(programme)
-        + lecture_interrompue(programme)
-    )
-    return outils_essai.conclure("console_flux", problemes)
+    return outils_essai.verifier("console_flux", __doc__.splitlines()[0], (
+        dialogue, ordre_melange, blocs_de_sortie, sauvegarde_refusee, fichier_lecture_seule,
+        entree_partagee, tables_illisibles, entree_non_bloquante, sortie_non_bloquante,
+        lecture_interrompue,
+    ))
 
 
 if __name__ == "__main__":

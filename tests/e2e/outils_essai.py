@@ -2,12 +2,24 @@
 the program there, the state of its files, a dialogue with it as its prompts arrive, and the
 report of the problems found."""
 
+import argparse
 import os
+import shutil
 import subprocess
 import tempfile
 
 # How long a run may take before a test gives up on it.
 DELAI_SECONDES = 20
+
+# The question each quit asks after a failed save.
+QUESTION_CLIENT = (
+    "ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.\n"
+    "Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : "
+)
+QUESTION_RESPONSABLE = (
+    "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/\n"
+    "\t Voulez-vous réessayer ?\n Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)\n"
+)
 
 
 # Every folder creer made, for a script that removes them all at its end.
@@ -63,6 +75,21 @@ def arreter(processus):
     if processus.poll() is None:
         processus.kill()
         processus.wait()
+
+
+def verifier(nom, description, verifications):
+    """The main of a script of checks: runs each of `verifications` on the program named by
+    --program (each returns its problems), removes the folders creer made, and reports as
+    conclure does; returns the exit status."""
+    analyseur = argparse.ArgumentParser(description=description)
+    analyseur.add_argument("--program", required=True)
+    programme = os.path.abspath(analyseur.parse_args().program)
+    problemes = []
+    for verification in verifications:
+        problemes += verification(programme)
+    for travail in crees:
+        shutil.rmtree(travail, ignore_errors=True)
+    return conclure(nom, problemes)
 
 
 def conclure(nom, problemes):

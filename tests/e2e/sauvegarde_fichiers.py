@@ -23,7 +23,6 @@
   and the try again saves.
 """
 
-import argparse
 import os
 import re
 import resource
@@ -49,15 +48,7 @@ AU_REVOIR = "Au revoir !\n"
 SESSION_RESPONSABLE = b"1\nboutique\n12\n"
 ARTICLES_SAUVES = "Sauvegarde des articles effectuée.\n"
 CLIENTS_SAUVES_TEXTE = "Sauvegarde des clients effectuée.\n"
-# After a failed save, the question of the quit, and the answer that leaves.
-QUESTION_CLIENT = (
-    "ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.\n"
-    "Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : "
-)
-QUESTION_RESPONSABLE = (
-    "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/\n"
-    "\t Voulez-vous réessayer ?\n Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)\n"
-)
+# After a failed save, the answer that leaves.
 QUITTER_CLIENT = b"0\n"
 QUITTER_RESPONSABLE = b"1\n"
 
@@ -134,7 +125,7 @@ def pas_un_fichier(programme):
             shutil.rmtree(travail)
         if resultat.stderr.decode() != erreurs:
             problemes.append(f"{etiquette}: stderr {resultat.stderr!r}, expected {erreurs!r}")
-        if not resultat.stdout.decode().endswith(ARTICLES_SAUVES + QUESTION_RESPONSABLE + AU_REVOIR):
+        if not resultat.stdout.decode().endswith(ARTICLES_SAUVES + outils_essai.QUESTION_RESPONSABLE + AU_REVOIR):
             problemes.append(f"{etiquette}: stdout ends {resultat.stdout[-120:]!r}")
         if apres != avant:
             problemes.append(f"{etiquette}: the folders are {apres!r}, expected {avant!r}")
@@ -291,7 +282,7 @@ def limite_de_taille(programme):
         problemes.append(f"size limit: exit status {resultat.returncode}")
     if resultat.stderr.decode() != f"fopen: {os.strerror(27)}\n":  # EFBIG
         problemes.append(f"size limit: stderr {resultat.stderr!r}")
-    if not resultat.stdout.decode().endswith(QUESTION_CLIENT + AU_REVOIR):
+    if not resultat.stdout.decode().endswith(outils_essai.QUESTION_CLIENT + AU_REVOIR):
         problemes.append(f"size limit: stdout ends {resultat.stdout[-120:]!r}")
     if donnee != {nom: ("file", texte) for nom, texte in fichiers.items()}:
         problemes.append(f"size limit: donnee/ is {donnee!r}")
@@ -481,7 +472,7 @@ def reste_change_entre_temps(programme):
         ("replaced by a rename", remplacer, b"12\n", "1 5.00 0\nx\n2 3 1\n", "",
          ARTICLES_SAUVES + CLIENTS_SAUVES_TEXTE + AU_REVOIR),
         ("changed in place", ajouter, b"12\n1\n", debut + "3 1 0\n",
-         f"fopen: {os.strerror(116)}\n", ARTICLES_SAUVES + QUESTION_RESPONSABLE + AU_REVOIR),  # ESTALE
+         f"fopen: {os.strerror(116)}\n", ARTICLES_SAUVES + outils_essai.QUESTION_RESPONSABLE + AU_REVOIR),  # ESTALE
     ]
     problemes = []
     for etiquette, changer, tape, sauve, erreurs_attendues, fin in cas:
@@ -537,7 +528,7 @@ def disque_plein(programme):
         dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
         try:
             dialogue.taper(b"1\nboutique\n8\n7\n12\n")
-            dialogue.attendre(QUESTION_RESPONSABLE)
+            dialogue.attendre(outils_essai.QUESTION_RESPONSABLE)
             os.remove(remplissage)
             dialogue.taper(b"0\n")
             statut, sortie, erreurs = dialogue.finir()
@@ -548,7 +539,7 @@ def disque_plein(programme):
         if erreurs.decode() != f"\n Problème ouverture ficher\nfopen: {espace}\n":
             problemes.append(f"full disk: stderr {erreurs!r}")
         if statut != 0 or not sortie.decode().endswith(
-                QUESTION_RESPONSABLE + ARTICLES_SAUVES + CLIENTS_SAUVES_TEXTE + AU_REVOIR):
+                outils_essai.QUESTION_RESPONSABLE + ARTICLES_SAUVES + CLIENTS_SAUVES_TEXTE + AU_REVOIR):
             problemes.append(f"full disk: status {statut}, stdout ends {sortie[-160:]!r}")
         if trouve.get("client.txt") != ("file", CLIENTS_SAUVES + "7 0.00 0\n"):
             problemes.append(f"full disk: donnee/ is {trouve!r}")
@@ -559,16 +550,11 @@ def disque_plein(programme):
 
 
 def main():
-    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    analyseur.add_argument("--program", required=True)
-    programme = os.path.abspath(analyseur.parse_args().program)
-    problemes = []
-    for verification in (
-        lien_suivi, pas_un_fichier, temporaire_perime, sauvegardes_tuees, durable, limite_de_taille, proprietaires,
-        lien_vers_fichier_absent, synchro_dossier_echoue, sortie_rompue, reste_change_entre_temps, disque_plein,
-    ):
-        problemes += verification(programme)
-    return outils_essai.conclure("sauvegarde_fichiers", problemes)
+    return outils_essai.verifier("sauvegarde_fichiers", __doc__.splitlines()[0], (
+        lien_suivi, pas_un_fichier, temporaire_perime, sauvegardes_tuees, durable, limite_de_taille,
+        proprietaires, lien_vers_fichier_absent, synchro_dossier_echoue, sortie_rompue,
+        reste_change_entre_temps, disque_plein,
+    ))
 
 
 if __name__ == "__main__":

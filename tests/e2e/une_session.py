@@ -9,9 +9,7 @@
   shop locked after the run.
 """
 
-import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -68,13 +66,24 @@ def deux_a_la_fois(programme):
     return problemes
 
 
-def run_tue(programme):
+def premiere_run_en_attente(programme):
+    """A shop, and a first run there waiting at the customer's number (donnee/ is locked);
+    returns the folder and the run."""
     travail = outils_essai.creer({"articles.txt": ARTICLES, "client.txt": CLIENTS},
                               "boutique-session-")
     premiere = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
     try:
         premiere.taper("2\n")
         premiere.attendre("Veuillez saisir votre numéro de client : ")
+    except BaseException:
+        premiere.arreter()
+        raise
+    return travail, premiere
+
+
+def run_tue(programme):
+    travail, premiere = premiere_run_en_attente(programme)
+    try:
         premiere.processus.send_signal(signal.SIGKILL)
         premiere.processus.wait(DELAI_SECONDES)
     finally:
@@ -87,12 +96,8 @@ def run_tue(programme):
 
 def non_herite(programme):
     """The run holds one descriptor on donnee/, marked close-on-exec."""
-    travail = outils_essai.creer({"articles.txt": ARTICLES, "client.txt": CLIENTS},
-                              "boutique-session-")
-    premiere = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
+    travail, premiere = premiere_run_en_attente(programme)
     try:
-        premiere.taper("2\n")
-        premiere.attendre("Veuillez saisir votre numéro de client : ")
         pid = premiere.processus.pid
         descripteurs = os.listdir(f"/proc/{pid}/fd")
         donnee = os.path.realpath(os.path.join(travail, "donnee"))
@@ -112,15 +117,8 @@ def non_herite(programme):
 
 
 def main():
-    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    analyseur.add_argument("--program", required=True)
-    programme = os.path.abspath(analyseur.parse_args().program)
-    problemes = []
-    for verification in (deux_a_la_fois, run_tue, non_herite):
-        problemes += verification(programme)
-    for travail in outils_essai.crees:
-        shutil.rmtree(travail, ignore_errors=True)
-    return outils_essai.conclure("une_session", problemes)
+    return outils_essai.verifier("une_session", __doc__.splitlines()[0],
+                                 (deux_a_la_fois, run_tue, non_herite))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ Usage: terminal_test.py --program PATH --data DIR   (DIR holds the demo donnee/ 
 """
 
 import argparse
+import contextlib
 import os
 import pty
 import select
@@ -170,9 +171,10 @@ CONNEXION = "Entrer le mot de passe responsable : "
 BANDEAU = "|| Mot de passe correct, bienvenue patron ! ||"
 
 
-def mots_de_passe_caches(programme, donnees):
-    """The passwords of the login and of the change never show; the echo is back for the menu,
-    for the shift, and after the program."""
+@contextlib.contextmanager
+def a_la_connexion(programme, donnees):
+    """A shop whose password is SECRET, in a new folder, and the program in a terminal there,
+    at the login's prompt; yields the folder and the terminal, closed afterwards."""
     with tempfile.TemporaryDirectory(prefix="boutique-tty-") as travail:
         shutil.copytree(donnees, os.path.join(travail, "donnee"))
         with open(os.path.join(travail, "donnee", "mdp.txt"), "w") as f:
@@ -183,74 +185,70 @@ def mots_de_passe_caches(programme, donnees):
             terminal.attendre_invite("Vous choisissez l'interface n°: ")
             terminal.taper("1")
             terminal.attendre_invite(CONNEXION)
-            terminal.taper(SECRET)
-            terminal.attendre_invite("Vous choisissez: ")
-            terminal.taper("11")
-            terminal.attendre(lambda ecran: "Si oui, entrez 0 et sinon entrez 1" in ecran,
-                          "the confirmation question")
-            terminal.taper("0")
-            terminal.attendre(lambda ecran: "SEULEMENT DES LETTRES" in ecran, "the new password prompt")
-            terminal.taper(NOUVEAU_SECRET)
-            terminal.attendre(lambda ecran: "Veuillez entrer à nouveau le mot de passe." in ecran,
-                          "the repetition prompt")
-            terminal.taper(NOUVEAU_SECRET)
-            terminal.attendre(lambda ecran: "Veuillez entrer le nouveau décalage" in ecran,
-                          "the shift question")
-            terminal.taper("4")
-            terminal.attendre(lambda ecran: "Mot de passe modifié !" in ecran, "the change")
-            terminal.attendre_invite("Vous choisissez: ")
-            terminal.ctrl_d()
-            terminal.attendre_invite(INVITE_SHELL)
-            ecran = terminal.historique()
-            for secret in (SECRET, NOUVEAU_SECRET):
-                if secret in ecran:
-                    raise AssertionError(f"the password {secret!r} shows:\n{ecran}")
-            lignes = ecran.split("\n")
-            connexion = next(i for i, ligne in enumerate(lignes) if ligne.rstrip().endswith(CONNEXION.rstrip()))
-            if lignes[connexion + 1].rstrip() != "+" + "-" * 44 + "+":
-                raise AssertionError(f"the newline after the password does not show:\n{ecran}")
-            for montres in ("Vous choisissez: 11", "Si oui, entrez 0 et sinon entrez 1", "\n4\n"):
-                if montres not in ecran:
-                    raise AssertionError(f"not on screen: {montres!r}\n{ecran}")
-            if not terminal.echo_actif():
-                raise AssertionError("the echo is off after the program")
-            with open(os.path.join(travail, "donnee", "mdp.txt")) as f:
-                if f.read() != "Rsyziey7 4":
-                    raise AssertionError("the new password was not stored")
+            yield travail, terminal
         finally:
             terminal.fermer()
+
+
+def mots_de_passe_caches(programme, donnees):
+    """The passwords of the login and of the change never show; the echo is back for the menu,
+    for the shift, and after the program."""
+    with a_la_connexion(programme, donnees) as (travail, terminal):
+        terminal.taper(SECRET)
+        terminal.attendre_invite("Vous choisissez: ")
+        terminal.taper("11")
+        terminal.attendre(lambda ecran: "Si oui, entrez 0 et sinon entrez 1" in ecran,
+                          "the confirmation question")
+        terminal.taper("0")
+        terminal.attendre(lambda ecran: "SEULEMENT DES LETTRES" in ecran, "the new password prompt")
+        terminal.taper(NOUVEAU_SECRET)
+        terminal.attendre(lambda ecran: "Veuillez entrer à nouveau le mot de passe." in ecran,
+                          "the repetition prompt")
+        terminal.taper(NOUVEAU_SECRET)
+        terminal.attendre(lambda ecran: "Veuillez entrer le nouveau décalage" in ecran,
+                          "the shift question")
+        terminal.taper("4")
+        terminal.attendre(lambda ecran: "Mot de passe modifié !" in ecran, "the change")
+        terminal.attendre_invite("Vous choisissez: ")
+        terminal.ctrl_d()
+        terminal.attendre_invite(INVITE_SHELL)
+        ecran = terminal.historique()
+        for secret in (SECRET, NOUVEAU_SECRET):
+            if secret in ecran:
+                raise AssertionError(f"the password {secret!r} shows:\n{ecran}")
+        lignes = ecran.split("\n")
+        connexion = next(i for i, ligne in enumerate(lignes) if ligne.rstrip().endswith(CONNEXION.rstrip()))
+        if lignes[connexion + 1].rstrip() != "+" + "-" * 44 + "+":
+            raise AssertionError(f"the newline after the password does not show:\n{ecran}")
+        for montres in ("Vous choisissez: 11", "Si oui, entrez 0 et sinon entrez 1", "\n4\n"):
+            if montres not in ecran:
+                raise AssertionError(f"not on screen: {montres!r}\n{ecran}")
+        if not terminal.echo_actif():
+            raise AssertionError("the echo is off after the program")
+        with open(os.path.join(travail, "donnee", "mdp.txt")) as f:
+            if f.read() != "Rsyziey7 4":
+                raise AssertionError("the new password was not stored")
 
 
 def connexion_quittee(programme, donnees, touche, nom):
     """`key` at the login's prompt: the program ends (Ctrl-D, Ctrl-C) or stops (Ctrl-Z) with the
     echo back; a stopped one, brought back, hides the password again."""
-    with tempfile.TemporaryDirectory(prefix="boutique-tty-") as travail:
-        shutil.copytree(donnees, os.path.join(travail, "donnee"))
-        with open(os.path.join(travail, "donnee", "mdp.txt"), "w") as f:
-            f.write(FICHIER_SECRET)
-        terminal = Terminal(travail)
-        try:
-            terminal.taper(programme)
-            terminal.attendre_invite("Vous choisissez l'interface n°: ")
-            terminal.taper("1")
-            terminal.attendre_invite(CONNEXION)
-            terminal.touche(touche)
+    with a_la_connexion(programme, donnees) as (_, terminal):
+        terminal.touche(touche)
+        if not terminal.echo_actif():
+            raise AssertionError(f"{nom}: the echo is off once the program has left")
+        if touche == "C-z":
+            terminal.taper("fg")
+            terminal.attendre(lambda ecran: ecran.rstrip().endswith("boutique"), "fg")
+            time.sleep(0.3)
+            terminal.taper(SECRET)
+            terminal.attendre(lambda ecran: BANDEAU in ecran, "the login after fg")
+            if SECRET in terminal.ecran():
+                raise AssertionError(f"{nom}: the password shows after fg")
+            terminal.attendre_invite("Vous choisissez: ")
+            terminal.ctrl_d()
             if not terminal.echo_actif():
-                raise AssertionError(f"{nom}: the echo is off once the program has left")
-            if touche == "C-z":
-                terminal.taper("fg")
-                terminal.attendre(lambda ecran: ecran.rstrip().endswith("boutique"), "fg")
-                time.sleep(0.3)
-                terminal.taper(SECRET)
-                terminal.attendre(lambda ecran: BANDEAU in ecran, "the login after fg")
-                if SECRET in terminal.ecran():
-                    raise AssertionError(f"{nom}: the password shows after fg")
-                terminal.attendre_invite("Vous choisissez: ")
-                terminal.ctrl_d()
-                if not terminal.echo_actif():
-                    raise AssertionError(f"{nom}: the echo is off after the program")
-        finally:
-            terminal.fermer()
+                raise AssertionError(f"{nom}: the echo is off after the program")
 
 
 def drapeaux_echo(fd):
