@@ -112,6 +112,16 @@ float cagnotteApres(float cagnotte, double variation) {
   return static_cast<float>(cagnotte + variation);
 }
 
+void crediterCagnotte(std::span<float> tCagnotte, int numClient, std::span<const int> tNumClient,
+                      int tLogClient, int ancienneQuantite, int nouvelleQuantite,
+                      float prixUnitaire) {
+  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
+  if (client >= 0) {
+    tCagnotte[client] = cagnotteApres(
+        tCagnotte[client], variationCagnotte(ancienneQuantite, nouvelleQuantite, prixUnitaire));
+  }
+}
+
 bool deduireDeCagnotte(float& cagnotte, float montant) {
   if (montant > cagnotte) {
     return false;
@@ -238,11 +248,7 @@ void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tL
   retirerEntree(tPanier, ligne, tLogPanier);
   retirerEntree(tQuantite, ligne, tLogPanier);
   --tLogPanier;
-  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
-  if (client >= 0) {
-    tCagnotte[client] =
-        cagnotteApres(tCagnotte[client], variationCagnotte(quantite, 0, prixUnitaire));
-  }
+  crediterCagnotte(tCagnotte, numClient, tNumClient, tLogClient, quantite, 0, prixUnitaire);
 }
 
 bool lireParVerifInt(int& valeur) {

@@ -59,6 +59,12 @@ double variationCagnotte(int ancienneQuantite, int nouvelleQuantite, float prixU
 // The kitty once `variation` is added to it: the sum in double precision, stored in single.
 float cagnotteApres(float cagnotte, double variation);
 
+// Moves the kitty of client numClient by variationCagnotte of a cart line going from
+// ancienneQuantite to nouvelleQuantite units; without such a client nothing changes.
+void crediterCagnotte(std::span<float> tCagnotte, int numClient, std::span<const int> tNumClient,
+                      int tLogClient, int ancienneQuantite, int nouvelleQuantite,
+                      float prixUnitaire);
+
 // Pays `montant` from the kitty, in single precision, when the kitty holds that much; returns
 // false, the kitty unchanged, when it does not.
 bool deduireDeCagnotte(float& cagnotte, float montant);

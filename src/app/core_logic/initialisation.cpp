@@ -91,7 +91,7 @@ bool reserverFichier(const std::string& chemin, mode_t mode, Creations& creation
   return true;
 }
 
-// The three data paths of the shop in `racine` and, in the same order, as the messages name them.
+// The paths of the three data files in `chemins`, in the order the messages name them.
 std::vector<std::string> cheminsDe(const CheminsDonnees& chemins) {
   return {chemins.articles, chemins.clients, chemins.motDePasse};
 }

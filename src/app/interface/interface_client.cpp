@@ -161,11 +161,8 @@ void ajouter_article_au_panier(int numClient, std::span<const int> tRef,
   lireQuantitePanier(quantite, 0, tPrixUnitaire[article], numClient, tNumClient, tCagnotte,
                      tLogClient);
 
-  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
-  if (client >= 0) {
-    tCagnotte[client] =
-        cagnotteApres(tCagnotte[client], variationCagnotte(0, quantite, tPrixUnitaire[article]));
-  }
+  crediterCagnotte(tCagnotte, numClient, tNumClient, tLogClient, 0, quantite,
+                   tPrixUnitaire[article]);
   tPanier[tLogPanier] = reference;
   tQuantite[tLogPanier] = quantite;
   ++tLogPanier;
@@ -212,11 +209,8 @@ void modifier_quantite_article_panier(std::span<int> tPanier, std::span<int> tQu
   lireQuantitePanier(nouvelleQuantite, tQuantite[ligne], prixUnitaire, numClient, tNumClient,
                      tCagnotte, tLogClient);
 
-  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
-  if (client >= 0) {
-    tCagnotte[client] = cagnotteApres(
-        tCagnotte[client], variationCagnotte(tQuantite[ligne], nouvelleQuantite, prixUnitaire));
-  }
+  crediterCagnotte(tCagnotte, numClient, tNumClient, tLogClient, tQuantite[ligne], nouvelleQuantite,
+                   prixUnitaire);
   tQuantite[ligne] = nouvelleQuantite;
   afficherLigne("Quantité modifiée avec succès.");
 }
