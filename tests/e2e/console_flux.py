@@ -284,35 +284,53 @@ def blocs_de_sortie(programme):
 
 def tables_illisibles(programme):
     """Tables that exist but may not be read: the session works on empty tables, and the
-    manager's quit replaces neither file, at the first try nor at the two tries again."""
-    fichiers = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": "erxwltxh 3"}
-    travail = creer_dossier(fichiers)
-    try:
-        for nom in ("articles.txt", "client.txt"):
-            os.chmod(os.path.join(travail, "donnee", nom), 0o200)
-        commande = comme_autre_utilisateur(programme, travail)
-        if commande is None:
-            print("SKIP unreadable tables: needs setpriv to run as another user")
-            return []
-        resultat = subprocess.run(commande, cwd=travail, input=b"1\nboutique\n4\n12\n0\n0\n1\n",
-                                capture_output=True, timeout=DELAI_SECONDES)
-        for nom in ("articles.txt", "client.txt"):
-            os.chmod(os.path.join(travail, "donnee", nom), 0o600)
-        final = outils_essai.contenus(travail)
-    finally:
-        shutil.rmtree(travail)
-    problemes = []
+    manager's quit replaces neither file. Such a table is refused at every save, so its error is
+    written once and the quit asks to try again only for a table whose save may still succeed,
+    and then tries that one alone."""
     raison = os.strerror(13)  # EACCES
-    attendu = f"fopen: {raison}\nfopen: {raison}\n" + (
-        f"\n Problème ouverture ficher\nfopen: {raison}\n" * 3)
-    if resultat.stderr.decode() != attendu:
-        problemes.append(f"unreadable tables: stderr {resultat.stderr!r}, expected {attendu!r}")
-    liste = "\t Liste des clients\n\t NumClient\t Cagnotte\t Etat\n\t Fin de la liste !\n"
-    if liste not in resultat.stdout.decode() or not resultat.stdout.decode().endswith(
-            FIN_MENU + outils_essai.QUESTION_RESPONSABLE * 3 + "Au revoir !\n"):
-        problemes.append(f"unreadable tables: stdout ends {resultat.stdout[-200:]!r}")
-    if final != fichiers:
-        problemes.append(f"unreadable tables: donnee/ is {final!r}, expected {fichiers!r}")
+    ouverture = f"fopen: {raison}\n"
+    ficher = "\n Problème ouverture ficher\n"
+    question = outils_essai.QUESTION_RESPONSABLE
+    cas = [
+        # label, mode of articles.txt, of client.txt, typed, stderr, end of stdout
+        ("both unreadable", 0o200, 0o200, b"1\nboutique\n4\n12\n",
+         ouverture * 2 + ficher + ouverture, FIN_MENU + "Au revoir !\n"),
+        ("the catalogue unreadable, the clients saved", 0o200, 0o600, b"1\nboutique\n12\n",
+         ouverture + ficher, FIN_MENU + "Sauvegarde des clients effectuée.\nAu revoir !\n"),
+        ("the catalogue unreadable, the clients' save refused", 0o200, 0o400,
+         b"1\nboutique\n12\n0\n1\n", ouverture + ficher + ouverture * 2,
+         FIN_MENU + question * 2 + "Au revoir !\n"),
+    ]
+    problemes = []
+    for etiquette, mode_articles, mode_clients, tape, erreurs, fin in cas:
+        fichiers = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": "erxwltxh 3"}
+        travail = creer_dossier(fichiers)
+        try:
+            commande = comme_autre_utilisateur(programme, travail)
+            if commande is None:
+                print("SKIP unreadable tables: needs setpriv to run as another user")
+                return []
+            os.chmod(os.path.join(travail, "donnee", "articles.txt"), mode_articles)
+            os.chmod(os.path.join(travail, "donnee", "client.txt"), mode_clients)
+            resultat = subprocess.run(commande, cwd=travail, input=tape, capture_output=True,
+                                      timeout=DELAI_SECONDES)
+            for nom in ("articles.txt", "client.txt"):
+                os.chmod(os.path.join(travail, "donnee", nom), 0o600)
+            final = outils_essai.contenus(travail)
+        finally:
+            shutil.rmtree(travail)
+        sortie = resultat.stdout.decode()
+        if resultat.stderr.decode() != erreurs:
+            problemes.append(f"{etiquette}: stderr {resultat.stderr!r}, expected {erreurs!r}")
+        if not sortie.endswith(fin) or sortie.endswith(question + fin):
+            problemes.append(f"{etiquette}: stdout ends {resultat.stdout[-300:]!r}")
+        if mode_articles == mode_clients and "\t Liste des clients\n\t NumClient\t Cagnotte\t Etat\n\t Fin de la liste !\n" not in sortie:
+            problemes.append(f"{etiquette}: the client table is not empty: {sortie[-600:]!r}")
+        sauves = dict(fichiers)
+        if mode_clients == 0o600:
+            sauves["client.txt"] = "1 5.00 0\n2 3.50 1\n"
+        if final != sauves:
+            problemes.append(f"{etiquette}: donnee/ is {final!r}, expected {sauves!r}")
     return problemes
 
 

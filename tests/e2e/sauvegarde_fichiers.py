@@ -4,8 +4,9 @@
 - A client file that is a link to a regular file is saved through the link: the file it leads
   to is replaced, the link stays, and nothing is written beside the link.
 - A client file that is not a regular file nor a link to one (a folder, a link to a folder, a
-  link that leads nowhere, a link to a device) is never replaced: the save fails with the
-  system's reason and the manager's quit announces only the articles.
+  link that leads nowhere, a link to a socket or to a device made in the test's folder) is never
+  replaced: the save fails with the system's reason and the manager's quit announces only the
+  articles, and asks to try again only when trying again can help.
 - A temporary file left by an earlier save is taken back by the next one; saves killed at their
   rename leave one stray file, not one each (strace, where it can trace).
 - Under a file-size limit the save fails with "File too large" instead of the program being
@@ -17,8 +18,8 @@
 - A failing fsync of the folder after the rename is no failed save (strace).
 - A reader that goes away at the last prompt, or a size limit on the output crossed after it,
   ends the program at its next write, after the save: the kitty is saved.
-- The rest of a table is copied as the file stood at the load, even when another program
-  replaced the file meanwhile; a file changed in place meanwhile is not replaced at all.
+- The rest of a table is saved as the file stood at the load, whatever another program did to
+  the file meanwhile.
 - On a real full disk (a small tmpfs, as root), the quit's question waits while space is freed,
   and the try again saves.
 """
@@ -28,6 +29,8 @@ import re
 import resource
 import shutil
 import signal
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -91,20 +94,23 @@ def lien_suivi(programme):
 
 
 def pas_un_fichier(programme):
-    """What is neither a regular file nor a link to one is never replaced."""
+    """What is neither a regular file nor a link to one is never replaced. A file the load could
+    not read (a folder, a socket) is refused at every save, so the quit does not ask to try again;
+    what the load could read (nothing there, a device) may be mended while the question waits.
+    Every node is made in the test's own folder: nothing of the machine is ever a save target."""
+    demande = outils_essai.QUESTION_RESPONSABLE
     cas = [
-        # label, how the client file is made, stderr of the run
-        ("folder", "folder", "fopen: Is a directory\n"),
-        ("link to a folder", "../ailleurs/dossier", "fopen: Is a directory\n"),
-        (
-            "link into a missing folder",
-            "../manquant/client.txt",
-            "fopen: No such file or directory\n" * 2,  # at the load, then at the save
-        ),
-        ("link to a device", "/dev/null", "fopen: Invalid argument\n"),
+        # label, how the client file is made, stderr of the run, the quit asks again
+        ("folder", "folder", "fopen: Is a directory\n", False),  # opened, then unreadable
+        ("link to a folder", "../ailleurs/dossier", "fopen: Is a directory\n", False),
+        ("link into a missing folder", "../manquant/client.txt",
+         "fopen: No such file or directory\n" * 2, True),  # at the load, then at the save
+        ("link to a socket", "../ailleurs/socket", "fopen: No such device or address\n" * 2,
+         False),
+        ("link to a device", "../ailleurs/peripherique", "fopen: Invalid argument\n", True),
     ]
     problemes = []
-    for etiquette, fait, erreurs in cas:
+    for etiquette, fait, erreurs, redemande in cas:
         travail = creer_dossier({"articles.txt": ARTICLES, "mdp.txt": MDP})
         try:
             ailleurs = os.path.join(travail, "ailleurs")
@@ -116,6 +122,17 @@ def pas_un_fichier(programme):
                     f.write("x")
             else:
                 os.symlink(fait, client)
+            if etiquette == "link to a socket":
+                prise = socket.socket(socket.AF_UNIX)
+                prise.bind(os.path.join(ailleurs, "socket"))
+                prise.close()
+            if etiquette == "link to a device":
+                try:  # a node that reads as /dev/null does, the machine's own left alone
+                    os.mknod(os.path.join(ailleurs, "peripherique"), 0o666 | stat.S_IFCHR,
+                             os.makedev(1, 3))
+                except OSError as erreur:
+                    print(f"SKIP link to a device: mknod refused ({erreur})")
+                    continue
             dossiers = ("donnee", "ailleurs", os.path.join("ailleurs", "dossier"))
             avant = [outils_essai.instantane(os.path.join(travail, dossier)) for dossier in dossiers]
             resultat = outils_essai.lancer(programme, travail, SESSION_RESPONSABLE + QUITTER_RESPONSABLE)
@@ -125,7 +142,8 @@ def pas_un_fichier(programme):
             shutil.rmtree(travail)
         if resultat.stderr.decode() != erreurs:
             problemes.append(f"{etiquette}: stderr {resultat.stderr!r}, expected {erreurs!r}")
-        if not resultat.stdout.decode().endswith(ARTICLES_SAUVES + outils_essai.QUESTION_RESPONSABLE + AU_REVOIR):
+        fin = ARTICLES_SAUVES + (demande if redemande else "") + AU_REVOIR
+        if not resultat.stdout.decode().endswith("Vous choisissez: " + fin):
             problemes.append(f"{etiquette}: stdout ends {resultat.stdout[-120:]!r}")
         if apres != avant:
             problemes.append(f"{etiquette}: the folders are {apres!r}, expected {avant!r}")
@@ -454,46 +472,85 @@ def sortie_rompue(programme):
     return problemes
 
 
-def reste_change_entre_temps(programme):
-    """client.txt holds a line that does not load, so its save copies the rest; meanwhile another
-    program replaces the file by a rename, or changes it in place."""
-    debut = "1 5 0\nx\n2 3 1\n"
+def reste_fige_au_chargement(programme):
+    """Table files that hold more than the session loads (a line that does not read, then more
+    lines) are changed by another program while a session runs: touched, written again in place,
+    appended to, cut short, rewritten in place as editors save, replaced by a rename, removed.
+    Whatever was done, the quit saves, and each file is the table then the rest exactly as it
+    stood at the load; a small rest is held by the program, a large one copied at the load."""
+    def toucher(chemin):
+        subprocess.run(["touch", chemin], check=True)
+
+    def reecrire(chemin):
+        with open(chemin, "rb") as f:
+            octets = f.read()
+        with open(chemin, "r+b") as f:
+            f.write(octets)
+
+    def ajouter(chemin):
+        with open(chemin, "a") as f:
+            f.write("3 1 0\n")
+
+    def tronquer(chemin):
+        os.truncate(chemin, 4)
+
+    def editer(chemin):
+        with open(chemin, "r+") as f:
+            texte = f.read().replace("x", "7 7 7 7", 1)
+            f.seek(0)
+            f.truncate()
+            f.write(texte)
 
     def remplacer(chemin):
         with open(chemin + ".autre", "w") as f:
             f.write("9 9 9\n0 0\n")
         os.rename(chemin + ".autre", chemin)
 
-    def ajouter(chemin):
-        with open(chemin, "a") as f:
-            f.write("3 1 0\n")
-
-    cas = [
-        ("replaced by a rename", remplacer, b"12\n", "1 5.00 0\nx\n2 3 1\n", "",
+    changements = [("touched", toucher), ("the same bytes written again", reecrire),
+                   ("a line appended", ajouter), ("cut short", tronquer),
+                   ("edited in place", editer), ("replaced by a rename", remplacer),
+                   ("removed", os.remove)]
+    tailles = [("small rest", 1), ("large rest", 6000)]  # 6000 lines: past 64 KiB
+    sessions = [
+        # label, typed before the change, after it, the tables' text as the quit saves them
+        ("manager", b"1\nboutique\n", b"5\n55\n1\n1\n1\n8\n7\n12\n",
+         {"articles.txt": ARTICLES + "\t 55\t  1.00\t 1.00\t 1.00\n",
+          "client.txt": CLIENTS_SAUVES + "7 0.00 0\n"},
          ARTICLES_SAUVES + CLIENTS_SAUVES_TEXTE + AU_REVOIR),
-        ("changed in place", ajouter, b"12\n1\n", debut + "3 1 0\n",
-         f"fopen: {os.strerror(116)}\n", ARTICLES_SAUVES + outils_essai.QUESTION_RESPONSABLE + AU_REVOIR),  # ESTALE
+        ("customer", b"2\n1\n0\n0\n0\n", b"3\n11\n2\n9\n0\n",
+         {"client.txt": "1 5.70 0\n2 3.50 1\n"}, AU_REVOIR),
     ]
     problemes = []
-    for etiquette, changer, tape, sauve, erreurs_attendues, fin in cas:
-        travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": debut, "mdp.txt": MDP})
+    for (taille, lignes), (etiquette, changer), (session, avant, apres, tables, fin) in (
+            (t, c, s) for t in tailles for c in changements for s in sessions):
+        restes = {nom: f"x {nom}\n" + "# une ligne gardée telle quelle\n" * lignes
+                  for nom in ("articles.txt", "client.txt")}
+        travail = creer_dossier({"articles.txt": ARTICLES + restes["articles.txt"],
+                                 "client.txt": CLIENTS + restes["client.txt"], "mdp.txt": MDP})
+        nom = f"{session}, {taille}, {etiquette}"
         try:
             dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
             try:
-                dialogue.taper(b"1\nboutique\n")
+                dialogue.taper(avant)
                 dialogue.attendre("+\nVous choisissez: ")
-                changer(os.path.join(travail, "donnee", "client.txt"))
-                dialogue.taper(tape)
+                for fichier in tables:
+                    changer(os.path.join(travail, "donnee", fichier))
+                dialogue.taper(apres)
                 statut, sortie, erreurs = dialogue.finir()
             finally:
                 dialogue.arreter()
-            trouve = outils_essai.instantane(os.path.join(travail, "donnee"))["client.txt"]
+            donnee = outils_essai.contenus(travail)
         finally:
             shutil.rmtree(travail)
-        if trouve != ("file", sauve):
-            problemes.append(f"{etiquette}: client.txt is {trouve!r}, expected {sauve!r}")
-        if erreurs.decode() != erreurs_attendues or not sortie.decode().endswith(fin) or statut != 0:
-            problemes.append(f"{etiquette}: status {statut}, stderr {erreurs!r}, stdout ends {sortie[-100:]!r}")
+        for fichier, table in tables.items():
+            voulu = table + restes[fichier]
+            if donnee.get(fichier) != voulu:
+                problemes.append(f"{nom}: {fichier} is {donnee.get(fichier, '')[:200]!r}..., "
+                                 f"expected {voulu[:200]!r}...")
+        if sorted(donnee) != ["articles.txt", "client.txt", "mdp.txt"]:
+            problemes.append(f"{nom}: donnee/ holds {sorted(donnee)}")
+        if erreurs or statut != 0 or not sortie.decode().endswith(fin):
+            problemes.append(f"{nom}: status {statut}, stderr {erreurs!r}, stdout ends {sortie[-100:]!r}")
     return problemes
 
 
@@ -553,7 +610,7 @@ def main():
     return outils_essai.verifier("sauvegarde_fichiers", __doc__.splitlines()[0], (
         lien_suivi, pas_un_fichier, temporaire_perime, sauvegardes_tuees, durable, limite_de_taille,
         proprietaires, lien_vers_fichier_absent, synchro_dossier_echoue, sortie_rompue,
-        reste_change_entre_temps, disque_plein,
+        reste_fige_au_chargement, disque_plein,
     ))
 
 

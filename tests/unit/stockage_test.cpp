@@ -443,74 +443,142 @@ TEST_F(FichiersTables, TheSaveKeepsWhatTheLoadLeftOfTheFile) {
   }
 }
 
-// The rest is copied from the file the load read, through the descriptor it kept: a file that
-// another program replaced meanwhile (by a rename, as editors save) lends none of its bytes at the
-// old offset, and a file changed in place since the load is not replaced at all.
+// A rest of each size the program keeps its own way: a small one in memory, a large one (past
+// 64 KiB) in a private copy made at the load.
+const struct {
+  const char* nom;
+  std::string reste;
+} kRestes[] = {
+    {"a small rest", "x\n2 3 1\n"},
+    {"a large rest", "x\n" + std::string(100000, ' ') + "2 3 1\n"},
+};
+
+// Whatever another program did to the file since the load (replaced it, removed it, changed it in
+// place), the save writes the table and then the rest exactly as it stood at the load.
 TEST_F(FichiersTables, TheRestIsTheRestOfTheFileAsItStoodAtTheLoad) {
-  const std::string depart = "1 5 0\nx\n2 3 1\n";
   const std::string ailleurs = "1 5 0\n2 3 1\n0 0\n3 9.00 0\n";
   const struct {
     const char* nom;
     void (*changer)(const std::string& fichier, const std::string& ailleurs);
-    bool sauve;
-  } cas[] = {
-      {"untouched", [](const std::string&, const std::string&) {}, true},
+  } changements[] = {
+      {"untouched", [](const std::string&, const std::string&) {}},
       {"replaced by a rename",
        [](const std::string& fichier, const std::string& texte) {
          deposerFichier(fichier + ".nouveau", texte);
          fs::rename(fichier + ".nouveau", fichier);
-       },
-       true},
-      {"removed", [](const std::string& fichier, const std::string&) { fs::remove(fichier); },
-       true},
+       }},
+      {"removed", [](const std::string& fichier, const std::string&) { fs::remove(fichier); }},
       {"grown in place",
        [](const std::string& fichier, const std::string&) {
          std::ofstream(fichier, std::ios::app) << "4 1 0\n";
-       },
-       false},
+       }},
       {"rewritten in place, same size, later time",
        [](const std::string& fichier, const std::string&) {
          std::ofstream(fichier, std::ios::in | std::ios::out) << "1 6 0\n";
          const timespec plusTard[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
          ::utimensat(AT_FDCWD, fichier.c_str(), plusTard, 0);
-       },
-       false},
+       }},
+      {"cut short in place",
+       [](const std::string& fichier, const std::string&) { fs::resize_file(fichier, 3); }},
   };
-  for (const auto& c : cas) {
-    deposerFichier(chemin("donnee/client.txt"), depart);
-    ASSERT_EQ(chargerClients(), 1) << c.nom;
-    c.changer(chemin("donnee/client.txt"), ailleurs);
-    const std::string avant = contenuFichier(chemin("donnee/client.txt"));
-    EXPECT_EQ(sauverClients(1), c.sauve) << c.nom;
-    if (c.sauve) {
-      EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5.00 0\nx\n2 3 1\n") << c.nom;
-    } else {
-      EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(ESTALE) + "\n") << c.nom;
-      EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), avant) << c.nom;
+  for (const auto& reste : kRestes) {
+    for (const auto& c : changements) {
+      deposerFichier(chemin("donnee/client.txt"), "1 5 0\n" + reste.reste);
+      ASSERT_EQ(chargerClients(), 1) << c.nom;
+      c.changer(chemin("donnee/client.txt"), ailleurs);
+      EXPECT_TRUE(sauverClients(1)) << reste.nom << ", " << c.nom;
+      EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5.00 0\n" + reste.reste)
+          << reste.nom << ", " << c.nom;
+      EXPECT_EQ(erreur, "") << reste.nom << ", " << c.nom;
+      EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"}) << reste.nom << ", " << c.nom;
     }
-    EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"}) << c.nom;
   }
 }
 
-// A load closes its file, unless it left a rest: that one file stays open for the save.
-TEST_F(FichiersTables, OnlyTheFileOfARestStaysOpenAfterTheLoad) {
-  const struct {
-    const char* fichier;
-    bool reste;
-  } cas[] = {{"1 5 0\n2 3 1\n", false}, {"", false}, {"1 5 0\nx\n", true}};
-  for (const auto& c : cas) {
-    deposerFichier(chemin("donnee/client.txt"), c.fichier);
-    SystemeSimule systeme;
-    chargerClients(systeme.systeme());
-    EXPECT_EQ(systeme.appelsDe(Appel::Ouvrir).size(), 1U) << c.fichier;
-    EXPECT_EQ(systeme.toutFerme(), !c.reste) << c.fichier;
-    EXPECT_EQ(resteClients.fichier.descripteur() >= 0, c.reste) << c.fichier;
-    resteClients = ResteDuFichier{};
-    EXPECT_TRUE(systeme.toutFerme()) << c.fichier;
+// A small rest closes the file at the load; a large one is copied into an unnamed file of the
+// data folder, and only that copy stays open until the save. A load that no save follows keeps
+// nothing.
+TEST_F(FichiersTables, OnlyTheCopyOfALargeRestStaysOpenAfterTheLoad) {
+  for (const auto& reste : kRestes) {
+    for (const bool sansSauvegarde : {false, true}) {
+      deposerFichier(chemin("donnee/client.txt"), "1 5 0\n" + reste.reste);
+      SystemeSimule systeme;
+      resteClients.sansSauvegarde = sansSauvegarde;
+      chargerClients(systeme.systeme());
+      const bool copie = reste.reste.size() > 65536 && !sansSauvegarde;
+      std::vector<AppelVu> ouvertures = systeme.appelsDe(Appel::Ouvrir);
+      ASSERT_EQ(ouvertures.size(), copie ? 2U : 1U) << reste.nom;
+      if (copie) {
+        EXPECT_EQ(ouvertures[1].chemin, chemin("donnee")) << reste.nom;
+        EXPECT_EQ(ouvertures[1].argument & O_TMPFILE, O_TMPFILE) << reste.nom;
+      }
+      EXPECT_EQ(resteClients.debut, 6) << reste.nom;
+      EXPECT_EQ(systeme.toutFerme(), !copie) << reste.nom;
+      resteClients = ResteDuFichier{};
+      EXPECT_TRUE(systeme.toutFerme()) << reste.nom;
+    }
   }
   deposerFichier(chemin("donnee/articles.txt"), "4 1 1 1\n");
   chargerArticles();
-  EXPECT_EQ(resteArticles.fichier.descripteur(), -1);
+  EXPECT_EQ(resteArticles.garde, ResteDuFichier::Garde::aucune);
+}
+
+// Where the file system makes no unnamed files, the copy is a named file, removed as soon as it
+// is open: the data folder holds nothing more during the session.
+TEST_F(FichiersTables, WithoutUnnamedFilesTheCopyIsANamedFileRemovedAtOnce) {
+  const std::string reste = kRestes[1].reste;
+  deposerFichier(chemin("donnee/client.txt"), "1 5 0\n" + reste);
+  SystemeSimule systeme;
+  systeme.echouer(Appel::Ouvrir, chemin("donnee"), EOPNOTSUPP);
+  ASSERT_EQ(chargerClients(systeme.systeme()), 1);
+  EXPECT_EQ(resteClients.garde, ResteDuFichier::Garde::copie);
+  const std::vector<AppelVu> suppressions = systeme.appelsDe(Appel::Supprimer);
+  ASSERT_EQ(suppressions.size(), 2U);  // what a killed run left, then the new copy's name
+  EXPECT_EQ(suppressions[1].chemin, chemin("donnee/client.txt.tmp"));
+  EXPECT_EQ(suppressions[1].resultat, 0);
+  EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
+  fs::remove(chemin("donnee/client.txt"));
+  EXPECT_TRUE(sauverClients(1, systeme.systeme()));
+  EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5.00 0\n" + reste);
+  resteClients = ResteDuFichier{};  // closed through this seam, before it goes
+}
+
+// A large rest that cannot be copied (no space, a folder the user may not write) is kept by the
+// loaded file itself: saved while that file is as it was, refused once it has changed in place.
+TEST_F(FichiersTables, ALargeRestThatCannotBeCopiedIsKeptByTheFileWhileItIsUnchanged) {
+  const std::string depart = "1 5 0\n" + kRestes[1].reste;
+  const struct {
+    const char* nom;
+    Appel appel;
+    bool change;
+  } cas[] = {
+      {"no copy made, unchanged", Appel::Ouvrir, false},
+      {"no copy made, grown in place", Appel::Ouvrir, true},
+      {"the copy not written, unchanged", Appel::Ecrire, false},
+      {"the copy not written, grown in place", Appel::Ecrire, true},
+  };
+  for (const auto& c : cas) {
+    deposerFichier(chemin("donnee/client.txt"), depart);
+    SystemeSimule systeme;
+    systeme.echouer(c.appel, chemin("donnee"), c.appel == Appel::Ouvrir ? EACCES : ENOSPC);
+    ASSERT_EQ(chargerClients(systeme.systeme()), 1) << c.nom;
+    EXPECT_EQ(resteClients.garde, ResteDuFichier::Garde::original) << c.nom;
+    if (c.change) {
+      std::ofstream(chemin("donnee/client.txt"), std::ios::app) << "4 1 0\n";
+    }
+    const std::string avant = contenuFichier(chemin("donnee/client.txt"));
+    EXPECT_EQ(sauverClients(1, systeme.systeme()), !c.change) << c.nom;
+    if (c.change) {
+      EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(ESTALE) + "\n") << c.nom;
+      EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), avant) << c.nom;
+    } else {
+      EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5.00 0\n" + kRestes[1].reste)
+          << c.nom;
+    }
+    resteClients = ResteDuFichier{};
+    EXPECT_TRUE(systeme.toutFerme()) << c.nom;
+    EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"}) << c.nom;
+  }
 }
 
 // Wide spacing and large amounts: the file spans several read blocks, and every record of it,
@@ -567,15 +635,19 @@ TEST_F(FichiersTables, ReadsThroughTheSeamKeepTheFileWhenTheyFail) {
     EXPECT_FALSE(sauverClients(0, systeme.systeme()));
     EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EIO) + "\n");
   }
-  {
-    // The rest of the file is copied through the seam when the table is saved.
+  for (const auto& reste : kRestes) {
+    // The rest is read through the seam at the load: a read that fails there hides it.
+    deposerFichier(chemin("donnee/client.txt"), "1 5 0\n" + reste.reste);
     SystemeSimule systeme;
-    ASSERT_EQ(chargerClients(systeme.systeme()), 1);
     systeme.echouer(Appel::Positionner, chemin("donnee/client.txt"), EIO);
-    EXPECT_FALSE(sauverClients(1, systeme.systeme()));
-    EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EIO) + "\n");
-    resteClients = ResteDuFichier{};  // closed through this seam, before it goes
+    EXPECT_EQ(chargerClients(systeme.systeme()), 1) << reste.nom;
+    EXPECT_EQ(resteClients.raisonIllisible, EIO) << reste.nom;
+    EXPECT_TRUE(systeme.toutFerme()) << reste.nom;
+    EXPECT_FALSE(sauverClients(1, systeme.systeme())) << reste.nom;
+    EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(EIO) + "\n") << reste.nom;
+    EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5 0\n" + reste.reste) << reste.nom;
   }
+  deposerFichier(chemin("donnee/client.txt"), depart);
   EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), depart);
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 }

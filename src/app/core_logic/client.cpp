@@ -62,7 +62,7 @@ int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::
   float cagnotte = 0;
   int statut = 0;
   const int nombre = chargerTable(
-      stockage.chemins.clients.c_str(), tPhysique, reste, stockage.systeme,
+      stockage.chemins.clients, tPhysique, reste, stockage.systeme,
       [&](LecteurChamps& champs) {
         return champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut);
       },
@@ -74,10 +74,9 @@ int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::
   return rapporterChargement(nombre, reste);
 }
 
-void chargerTableClients(TableClients& clients, const Stockage& stockage) {
-  clients.tLogClient =
-      std::max(0, charger_clients(clients.tNumClient, clients.tCagnotte, clients.tSus, kCapacite,
-                                  clients.reste, stockage));
+void chargerTableClients(TableClients& clients, ResteDuFichier& reste, const Stockage& stockage) {
+  clients.tLogClient = std::max(0, charger_clients(clients.tNumClient, clients.tCagnotte,
+                                                   clients.tSus, kCapacite, reste, stockage));
 }
 
 std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,

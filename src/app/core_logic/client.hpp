@@ -33,8 +33,9 @@ int rapporterChargement(int nombre, const ResteDuFichier& reste);
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                     int tPhysique, ResteDuFichier& reste, const Stockage& stockage);
 
-// Loads the client file into `clients` with charger_clients; a failed load gives an empty table.
-void chargerTableClients(TableClients& clients, const Stockage& stockage);
+// Loads the client file into `clients` with charger_clients, and into `reste` what its save must
+// keep of the file; a failed load gives an empty table.
+void chargerTableClients(TableClients& clients, ResteDuFichier& reste, const Stockage& stockage);
 
 // Returns the content of the client file for the tLogClient clients, one "%d %.2f %d\n" line
 // each.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -18,15 +19,6 @@ namespace {
 
 // As many links in a row as the system itself follows before giving up with ELOOP.
 constexpr int kLiensSuivisAuPlus = 40;
-
-// The folder that holds `chemin`, as a path naming it.
-std::string dossierDe(const std::string& chemin) {
-  const std::size_t barre = chemin.rfind('/');
-  if (barre == std::string::npos) {
-    return ".";
-  }
-  return barre == 0 ? "/" : chemin.substr(0, barre);
-}
 
 // Follows `chemin` from link to link until what it names is not a link, and leaves in `etat`
 // what that is; `chemin` then names it. `existe` is false when what it names does not exist (a
@@ -81,41 +73,14 @@ bool garderAttributs(const SystemeFichiers& systeme, int descripteur, const stru
          errno == ENOSYS || errno == ENOTSUP;
 }
 
-bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_view contenu) {
-  while (!contenu.empty()) {
-    const ssize_t ecrits = systeme.ecrire(descripteur, contenu.data(), contenu.size());
-    if (ecrits < 0 && errno == EINTR) {
-      continue;
-    }
-    if (ecrits <= 0) {
-      if (ecrits == 0) {
-        errno = EIO;
-      }
-      return false;
-    }
-    contenu.remove_prefix(static_cast<std::size_t>(ecrits));
-  }
-  return true;
-}
-
-// Appends the bytes of `reste` to the file `descripteur`, a block at a time.
+// Appends `reste` to the file `descripteur`: its bytes held, then those it copies.
 bool copierReste(const SystemeFichiers& systeme, int descripteur, ResteACopier reste) {
-  if (systeme.positionner(reste.descripteur, reste.debut, SEEK_SET) != reste.debut) {
+  if (!toutEcrire(systeme, descripteur, reste.octets)) {
     return false;
   }
-  char bloc[8192];
-  for (;;) {
-    const ssize_t lus = systeme.lire(reste.descripteur, bloc, sizeof bloc);
-    if (lus < 0 && errno == EINTR) {
-      continue;
-    }
-    if (lus <= 0) {
-      return lus == 0;
-    }
-    if (!toutEcrire(systeme, descripteur, std::string_view(bloc, static_cast<std::size_t>(lus)))) {
-      return false;
-    }
-  }
+  return reste.descripteur < 0 ||
+         lireTranche(systeme, reste.descripteur, reste.debut, reste.fin,
+                     [&](std::string_view bloc) { return toutEcrire(systeme, descripteur, bloc); });
 }
 
 // Writes `contenu` into a new file `temporaire`, then `reste`, and puts it on disk; `ancien` is
@@ -136,8 +101,7 @@ bool ecrireTemporaire(const SystemeFichiers& systeme, const std::string& tempora
   }
   bool reussi = (ancien == nullptr || garderAttributs(systeme, descripteur, *ancien)) &&
                 toutEcrire(systeme, descripteur, contenu) &&
-                (reste.descripteur < 0 || copierReste(systeme, descripteur, reste)) &&
-                systeme.synchroniser(descripteur) == 0;
+                copierReste(systeme, descripteur, reste) && systeme.synchroniser(descripteur) == 0;
   int raison = errno;
   // Closed after a failure too, so that no descriptor outlives the attempt.
   if (systeme.fermer(descripteur) != 0 && reussi) {
@@ -193,6 +157,57 @@ const SystemeFichiers& systemeReel() {
       .verrouiller = ::flock,
   };
   return systeme;
+}
+
+bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_view octets) {
+  while (!octets.empty()) {
+    const ssize_t ecrits = systeme.ecrire(descripteur, octets.data(), octets.size());
+    if (ecrits < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ecrits <= 0) {
+      if (ecrits == 0) {
+        errno = EIO;
+      }
+      return false;
+    }
+    octets.remove_prefix(static_cast<std::size_t>(ecrits));
+  }
+  return true;
+}
+
+bool lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, off_t fin,
+                 const std::function<bool(std::string_view bloc)>& recevoir) {
+  if (systeme.positionner(descripteur, debut, SEEK_SET) != debut) {
+    return false;
+  }
+  char bloc[8192];
+  for (off_t position = debut; position < fin;) {
+    const auto voulus = static_cast<std::size_t>(std::min<off_t>(fin - position, sizeof bloc));
+    const ssize_t lus = systeme.lire(descripteur, bloc, voulus);
+    if (lus < 0 && errno == EINTR) {
+      continue;
+    }
+    if (lus <= 0) {
+      return lus == 0;
+    }
+    if (!recevoir(std::string_view(bloc, static_cast<std::size_t>(lus)))) {
+      return false;
+    }
+    position += lus;
+  }
+  return true;
+}
+
+std::string dossierDe(std::string chemin) {
+  while (chemin.size() > 1 && chemin.back() == '/') {
+    chemin.pop_back();
+  }
+  const std::size_t barre = chemin.rfind('/');
+  if (barre == std::string::npos) {
+    return ".";
+  }
+  return barre == 0 ? "/" : chemin.substr(0, barre);
 }
 
 std::string cheminTemporaire(const std::string& fichier) {

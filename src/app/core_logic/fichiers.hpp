@@ -101,14 +101,30 @@ class DescripteurGarde {
   const SystemeFichiers* systeme_ = nullptr;
 };
 
-// The bytes a save copies after the new content: those of the open `descripteur` from offset
-// `debut` to its end; none when descripteur is -1.
+// What a save writes after the new content: `octets`, then the bytes [debut, fin) of the open
+// file `descripteur` (none when it is -1), copied a block at a time.
 struct ResteACopier {
+  std::string_view octets;
   int descripteur = -1;
   off_t debut = 0;
+  off_t fin = 0;
 };
 
-// Replaces the file `chemin` by `contenu` followed by `reste` (copied in blocks), so that it is
+// Writes all of `octets` to `descripteur`, going on after a write cut short or interrupted.
+// False with errno set when a write fails (EIO for one that writes nothing).
+bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_view octets);
+
+// Reads the bytes [debut, fin) of the open file `descripteur` a block at a time, and hands each
+// block to `recevoir`, which returns false with errno set to stop. Stops early at the file's end.
+// False with errno set when a read or `recevoir` failed.
+bool lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, off_t fin,
+                 const std::function<bool(std::string_view bloc)>& recevoir);
+
+// The folder that holds `chemin`, as a path naming it: "." for a bare name, "/" for a name at
+// the root. Trailing slashes name the same thing as without them.
+std::string dossierDe(std::string chemin);
+
+// Replaces the file `chemin` by `contenu` followed by `reste`, so that it is
 // always either its old self or its complete new content. A link is followed to the regular file
 // it leads to, which is replaced in its own folder; the link stays. A link to a file that does
 // not exist yet, in a folder that does, creates that file there. A file that exists keeps its

@@ -2,21 +2,13 @@
 #include "app/core_logic/lecteur_champs.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include "app/core_logic/lecture_nombres.hpp"
 
 LecteurChamps::LecteurChamps(const char* chemin, const SystemeFichiers& systeme)
-    : systeme_(systeme),
-      descripteur_(systeme.ouvrir(chemin, O_RDONLY | O_CLOEXEC, 0)),
+    : fichier_(systeme.ouvrir(chemin, O_RDONLY | O_CLOEXEC, 0), systeme),
       tampon_{},
-      flux_(descripteur_, tampon_, nullptr, systeme.lire) {}
-
-LecteurChamps::~LecteurChamps() {
-  if (ouvert()) {
-    systeme_.fermer(descripteur_);
-  }
-}
+      flux_(fichier_.descripteur(), tampon_, nullptr, systeme.lire) {}
 
 bool LecteurChamps::entier(int& valeur) {
   return convertirEntier(flux_, valeur) == Conversion::reussie;
@@ -36,18 +28,6 @@ bool LecteurChamps::prochainNonBlanc(off_t& debut) {
   }
   debut = flux_.position();
   return true;
-}
-
-void LecteurChamps::confierA(ResteDuFichier& reste) {
-  struct stat etat {};
-  if (systeme_.etatDescripteur(descripteur_, etat) != 0) {
-    reste.raisonIllisible = errno;
-    return;
-  }
-  reste.taille = etat.st_size;
-  reste.modification = etat.st_mtim;
-  reste.fichier = DescripteurGarde(descripteur_, systeme_);
-  descripteur_ = -1;
 }
 
 void LecteurChamps::sauterMarqueOrdreOctets() {

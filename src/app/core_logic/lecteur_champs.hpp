@@ -9,22 +9,24 @@
 #include <cerrno>
 #include <cstddef>
 #include <string>
+#include <utility>
 
+#include "app/core_logic/console.hpp"
 #include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/flux_descripteur.hpp"
-#include "app/core_logic/tables.hpp"
+#include "app/core_logic/reste_du_fichier.hpp"
 
 class LecteurChamps {
  public:
   // Opens `chemin` for reading through `systeme`. When that fails, ouvert() is false and errno
   // tells why.
   LecteurChamps(const char* chemin, const SystemeFichiers& systeme);
-  ~LecteurChamps();
+  ~LecteurChamps() = default;
   LecteurChamps(const LecteurChamps&) = delete;
   LecteurChamps& operator=(const LecteurChamps&) = delete;
 
   bool ouvert() const {
-    return descripteur_ >= 0;
+    return fichier_.descripteur() >= 0;
   }
 
   // Each skips the whitespace before its field, then takes what %d or %f takes. Returns false at
@@ -47,15 +49,15 @@ class LecteurChamps {
   // At the start of the file, takes a UTF-8 byte-order mark when the file starts with one.
   void sauterMarqueOrdreOctets();
 
-  // Hands the open file over to `reste`, with its size and modification time now: the reader no
-  // longer closes it. When they cannot be known, the file is taken as unreadable instead.
-  void confierA(ResteDuFichier& reste);
+  // Hands the open file over, once its fields are read: the reader reads nothing more.
+  DescripteurGarde cederFichier() {
+    return std::move(fichier_);
+  }
 
  private:
   static constexpr std::size_t kTailleBloc = 8192;
 
-  const SystemeFichiers& systeme_;
-  int descripteur_;
+  DescripteurGarde fichier_;
   std::array<char, kTailleBloc> tampon_;
   FluxDescripteur flux_;
 };
@@ -63,13 +65,17 @@ class LecteurChamps {
 // Loads a table file through `systeme`, in file order: `lire` reads one record's fields from the
 // reader (false when they cannot all be read), `ranger` stores the record just read at an index.
 // Stops at the end, at the first record that cannot be read, or at a complete record past
-// tPhysique; `reste` says what the save must keep, and holds the file open when a rest is left.
-// Returns the number of records stored, or -1 with errno set when the file cannot be opened.
+// tPhysique; `reste` receives what the save must keep of the file (unless reste.sansSauvegarde:
+// then only where the rest starts). What standard output holds is
+// written out first: opening a file may wait (a FIFO), and what the user was told must be on
+// screen by then. Returns the number of records stored, or -1 with errno set when the file cannot
+// be opened.
 template <typename Lire, typename Ranger>
-int chargerTable(const char* chemin, int tPhysique, ResteDuFichier& reste,
+int chargerTable(const std::string& chemin, int tPhysique, ResteDuFichier& reste,
                  const SystemeFichiers& systeme, Lire lire, Ranger ranger) {
-  reste = ResteDuFichier{};
-  LecteurChamps champs(chemin, systeme);
+  reste = ResteDuFichier{.sansSauvegarde = reste.sansSauvegarde};
+  viderSortie();
+  LecteurChamps champs(chemin.c_str(), systeme);
   if (!champs.ouvert()) {
     reste.raisonIllisible = errno == ENOENT ? 0 : errno;
     return -1;
@@ -89,8 +95,8 @@ int chargerTable(const char* chemin, int tPhysique, ResteDuFichier& reste,
   }
   // What a failed read hid is not known: the file must not be replaced by what was loaded.
   reste.raisonIllisible = champs.erreurLecture();
-  if (reste.debut >= 0) {
-    champs.confierA(reste);
+  if (reste.debut >= 0 && !reste.illisible() && !reste.sansSauvegarde) {
+    garderReste(reste, champs.cederFichier(), chemin, systeme);
   }
   return nombre;
 }

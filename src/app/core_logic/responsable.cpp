@@ -31,7 +31,7 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
   float volume = 0;
   float prix = 0;
   const int nombre = chargerTable(
-      stockage.chemins.articles.c_str(), tPhysique, reste, stockage.systeme,
+      stockage.chemins.articles, tPhysique, reste, stockage.systeme,
       [&](LecteurChamps& champs) {
         return champs.entier(reference) && champs.reel(poids) && champs.reel(volume) &&
                champs.reel(prix);
@@ -45,10 +45,10 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
   return rapporterChargement(nombre, reste);
 }
 
-void chargerCatalogue(Catalogue& catalogue, const Stockage& stockage) {
+void chargerCatalogue(Catalogue& catalogue, ResteDuFichier& reste, const Stockage& stockage) {
   catalogue.tLogArticle =
       std::max(0, chargementArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol,
-                                     catalogue.tPrix, kCapacite, catalogue.reste, stockage));
+                                     catalogue.tPrix, kCapacite, reste, stockage));
 }
 
 std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoids,

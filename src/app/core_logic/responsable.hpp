@@ -17,9 +17,9 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
                        std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
                        const Stockage& stockage);
 
-// Loads the catalogue file into `catalogue` with chargementArticles; a failed load gives an
-// empty catalogue.
-void chargerCatalogue(Catalogue& catalogue, const Stockage& stockage);
+// Loads the catalogue file into `catalogue` with chargementArticles, and into `reste` what its
+// save must keep of the file; a failed load gives an empty catalogue.
+void chargerCatalogue(Catalogue& catalogue, ResteDuFichier& reste, const Stockage& stockage);
 
 // Returns the content of the article file for the tLogique articles, one
 // "\t %d\t  %.2f\t %.2f\t %.2f\n" line each.

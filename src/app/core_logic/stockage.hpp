@@ -7,7 +7,7 @@
 
 #include "app/core_logic/chemins_donnees.hpp"
 #include "app/core_logic/fichiers.hpp"
-#include "app/core_logic/tables.hpp"
+#include "app/core_logic/reste_du_fichier.hpp"
 
 // Where a shop's data are and how they are reached: the file-system seam and the data paths.
 // Each program chooses it once, at its entry point (the real file system, the working directory
@@ -21,8 +21,7 @@ struct Stockage {
 // Replaces the file `chemin` by `contenu` followed by what `reste` keeps of it, through
 // remplacerFichier. Standard output is flushed first, so that what was shown does not wait on a
 // save that may be killed, and a broken output does not stop the save. Refused, the file left as
-// it is: a file that the load could not read (errno: the load's reason), and a file whose rest
-// was changed in place since the load (ESTALE). Returns false with errno set when the file was
-// not replaced.
+// it is, when what the load left forbids it (refusDuReste gives the errno). Returns false with
+// errno set when the file was not replaced.
 bool sauvegarderFichier(const std::string& chemin, std::string_view contenu,
                         const ResteDuFichier& reste, const SystemeFichiers& systeme);

@@ -81,9 +81,10 @@ float lireDeductionAuMoins(float minimum) {
 }
 
 // Saves the client table at the quit; while the save fails, offers to try again.
-void sauvegarderEnQuittant(const TableClients& clients, const Stockage& stockage) {
+void sauvegarderEnQuittant(const TableClients& clients, const ResteDuFichier& reste,
+                           const Stockage& stockage) {
   while (!sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
-                             clients.tLogClient, clients.reste, stockage)) {
+                             clients.tLogClient, reste, stockage)) {
     afficherLigne("ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.");
     afficherTexte("Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : ");
     if (lireValide(kOuiUnNonZero) == 0) {
@@ -316,12 +317,14 @@ void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumCli
 
 void global_client(const Stockage& stockage) {
   Catalogue catalogue;  // the price column is the customer's unit price
+  ResteDuFichier resteArticles{.sansSauvegarde = true};  // the customer never saves the catalogue
   TableClients clients;
+  ResteDuFichier resteClients;  // what the save of the client table keeps of its file
   Panier panier;
   LimitesSession limites;
 
-  chargerCatalogue(catalogue, stockage);
-  chargerTableClients(clients, stockage);
+  chargerCatalogue(catalogue, resteArticles, stockage);
+  chargerTableClients(clients, resteClients, stockage);
   if (clients.tLogClient == 0) {
     afficherLigne("ERREUR : Aucun client n'est enregistré.");
     return;
@@ -380,7 +383,7 @@ void global_client(const Stockage& stockage) {
                             catalogue.tPrix, panier.tQuantite, clients.tCagnotte, limites.numClient,
                             clients.tNumClient, clients.tLogClient, limites.budgetSimplePrecision(),
                             clients.tSus);
-        sauvegarderEnQuittant(clients, stockage);
+        sauvegarderEnQuittant(clients, resteClients, stockage);
         return;
       default:  // 0: the menu comes again
         break;

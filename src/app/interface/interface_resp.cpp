@@ -23,30 +23,32 @@ bool veutReessayerSauvegarde() {
   return lireValide(kConfirmationOuiZero) == 0;
 }
 
-// The quit: saves both tables and says which saves were made. While one has failed, offers to
-// try again, and then saves again only the tables not saved yet; a failed save has written its
-// own error text.
-void sauvegarderEnQuittant(const Catalogue& catalogue, const TableClients& clients,
+// The quit: saves both tables and says which saves were made. While a table whose save may still
+// succeed has failed, offers to try again, and then saves again only the tables not saved yet. A
+// table whose file could not be read at the load is refused at every save: it is tried once, its
+// error text written, and never asked about again. A failed save has written its own error text.
+void sauvegarderEnQuittant(const Catalogue& catalogue, const ResteDuFichier& resteArticles,
+                           const TableClients& clients, const ResteDuFichier& resteClients,
                            const Stockage& stockage) {
-  bool articlesSauves = false;
-  bool clientsSauves = false;
+  bool articlesAFaire = true;
+  bool clientsAFaire = true;
   do {
-    const bool articlesACetEssai =
-        !articlesSauves &&
+    const bool articlesSauves =
+        articlesAFaire &&
         sauvegardArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
-                          catalogue.tLogArticle, catalogue.reste, stockage);
-    const bool clientsACetEssai =
-        !clientsSauves && sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
-                                             clients.tLogClient, clients.reste, stockage);
-    if (articlesACetEssai) {
+                          catalogue.tLogArticle, resteArticles, stockage);
+    const bool clientsSauves =
+        clientsAFaire && sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
+                                            clients.tLogClient, resteClients, stockage);
+    if (articlesSauves) {
       afficherLigne("Sauvegarde des articles effectuée.");
     }
-    if (clientsACetEssai) {
+    if (clientsSauves) {
       afficherLigne("Sauvegarde des clients effectuée.");
     }
-    articlesSauves = articlesSauves || articlesACetEssai;
-    clientsSauves = clientsSauves || clientsACetEssai;
-  } while (!(articlesSauves && clientsSauves) && veutReessayerSauvegarde());
+    articlesAFaire = articlesAFaire && !articlesSauves && !resteArticles.illisible();
+    clientsAFaire = clientsAFaire && !clientsSauves && !resteClients.illisible();
+  } while ((articlesAFaire || clientsAFaire) && veutReessayerSauvegarde());
   afficherLigne("Au revoir !");
 }
 
@@ -264,15 +266,17 @@ void affichModifMDP(const Stockage& stockage) {
 
 void global_resp(const Stockage& stockage) {
   Catalogue catalogue;
+  ResteDuFichier resteArticles;  // what the save of each table keeps of its file
   TableClients clients;
+  ResteDuFichier resteClients;
   // Storage handed to each addition for what is typed; they themselves stay 0.
   const int ref = 0;
   const float poids = 0;
   const float volume = 0;
   const float prix = 0;
 
-  chargerCatalogue(catalogue, stockage);
-  chargerTableClients(clients, stockage);
+  chargerCatalogue(catalogue, resteArticles, stockage);
+  chargerTableClients(clients, resteClients, stockage);
   for (;;) {
     int choix = 0;
     menu_resp(choix);
@@ -320,7 +324,7 @@ void global_resp(const Stockage& stockage) {
         affichModifMDP(stockage);
         break;
       default:  // 12: the menu reads nothing else
-        sauvegarderEnQuittant(catalogue, clients, stockage);
+        sauvegarderEnQuittant(catalogue, resteArticles, clients, resteClients, stockage);
         return;
     }
   }
