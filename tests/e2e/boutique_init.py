@@ -394,14 +394,16 @@ class Essais:
         os.close(esclave)
 
     def terminal_signal(self):
-        """A signal at the hidden prompt ends the program as it would, with the echo back on
-        and nothing written."""
-        for signal_envoye in [signal.SIGINT, signal.SIGTERM]:
-            nom = f"terminal, {signal_envoye.name}"
+        """Any signal that ends the program, at the hidden prompt, ends it as it would, by that
+        signal, with the echo back on and nothing written."""
+        for signal_envoye in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
+                              signal.SIGUSR1, signal.SIGALRM, signal.SIGPIPE, signal.SIGRTMIN]:
+            nom = f"terminal, signal {int(signal_envoye)}"
             travail = self.dossier()
             maitre, esclave = pty.openpty()
-            processus = subprocess.Popen([self.init, "b"], cwd=travail, stdin=esclave,
-                                         stdout=esclave, stderr=esclave)
+            processus = subprocess.Popen(
+                [self.init, "b"], cwd=travail, stdin=esclave, stdout=esclave, stderr=esclave,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
             try:
                 lu = self.attendre(maitre, b"", INVITE_MDP, processus)
                 os.write(maitre, b"abc\n")

@@ -5,8 +5,9 @@ For every step the expected prompt must be on screen, at the cursor's line, befo
 is typed: a prompt that stayed in a buffer would never show. Accented texts must show as the
 letters they are. Ctrl-D at a prompt must end the program at once, the shell's prompt then
 starting on a new line. A password typed at the login or at the change screen never shows, and
-the terminal's echo is on again once it is read, after Ctrl-D and Ctrl-C at its prompt, and while
-the program is stopped by Ctrl-Z.
+the terminal's echo is on again once it is read, after Ctrl-D and Ctrl-C at its prompt, while
+the program is stopped by Ctrl-Z, and after any signal that ends it (on a pseudo-terminal the test
+holds). What was typed ahead of the login is kept. Every program a check started ends with it.
 
 Usage: terminal_test.py --program PATH --data DIR   (DIR holds the demo donnee/ files)
 """
@@ -15,6 +16,7 @@ import argparse
 import contextlib
 import os
 import pty
+import resource
 import select
 import signal
 import shutil
@@ -28,21 +30,59 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import outils_essai  # noqa: E402
 
 INVITE_SHELL = "PRET$ "
-DELAI_SECONDES = 10
+# How long a check waits for what it expects: a screen, a state. Each wait polls, so a passing
+# check takes what the program takes, and a failing one fails within this.
+DELAI_SECONDES = 5
+
+
+def descendants(pid):
+    """The processes under `pid`, children first, from /proc."""
+    enfants = {}
+    for entree in os.listdir("/proc"):
+        if entree.isdigit():
+            try:
+                with open(f"/proc/{entree}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            enfants.setdefault(parent, []).append(int(entree))
+    trouves, a_voir = [], [pid]
+    while a_voir:
+        for enfant in enfants.get(a_voir.pop(), []):
+            trouves.append(enfant)
+            a_voir.append(enfant)
+    return trouves
 
 
 class Terminal:
+    """A shell in a terminal of a tmux server of its own, which fermer ends with every program
+    started in it, even one that ignores the SIGHUP of a closing terminal."""
+
+    compteur = 0
+
     def __init__(self, dossier_de_travail):
-        self.nom = f"boutique-{os.getpid()}"
+        Terminal.compteur += 1
+        self.nom = f"boutique-{os.getpid()}-{Terminal.compteur}"
         self.env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8", TERM="xterm-256color")
+        self.shell = None
         self.tmux("new-session", "-d", "-s", self.nom, "-x", "160", "-y", "50", "-c", dossier_de_travail,
                   f"env PS1='{INVITE_SHELL}' bash --norc --noprofile")
+        self.shell = int(self.tmux("display-message", "-p", "-t", self.nom, "#{pane_pid}"))
+        self.tty = self.tmux("display-message", "-p", "-t", self.nom, "#{pane_tty}").strip()
         self.attendre(lambda ecran: ecran.rstrip().endswith(INVITE_SHELL.rstrip()),
                       "the shell prompt")
 
     def tmux(self, *arguments):
-        return subprocess.run(["tmux", "-u", *arguments], env=self.env, check=True,
+        return subprocess.run(["tmux", "-L", self.nom, "-u", *arguments], env=self.env, check=True,
                               capture_output=True, text=True).stdout
+
+    def echo_du_terminal(self):
+        """Whether the terminal echoes now, read from its device as the program set it."""
+        descripteur = os.open(self.tty, os.O_RDONLY | os.O_NOCTTY)
+        try:
+            return bool(termios.tcgetattr(descripteur)[3] & termios.ECHO)
+        finally:
+            os.close(descripteur)
 
     def ecran(self):
         return self.tmux("capture-pane", "-p", "-J", "-t", self.nom)
@@ -96,8 +136,11 @@ class Terminal:
         return reponse(self.ecran()) == "echo"
 
     def fermer(self):
-        subprocess.run(["tmux", "kill-session", "-t", self.nom], env=self.env,
-                       capture_output=True)
+        if self.shell is not None:
+            for pid in descendants(self.shell) + [self.shell]:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL)
+        subprocess.run(["tmux", "-L", self.nom, "kill-server"], env=self.env, capture_output=True)
 
 
 def session(programme, donnees, etapes, nom):
@@ -238,9 +281,12 @@ def connexion_quittee(programme, donnees, touche, nom):
         if not terminal.echo_actif():
             raise AssertionError(f"{nom}: the echo is off once the program has left")
         if touche == "C-z":
+            (lance,) = descendants(terminal.shell)
             terminal.taper("fg")
-            terminal.attendre(lambda ecran: ecran.rstrip().endswith("boutique"), "fg")
-            time.sleep(0.3)
+            # Going on, then masking again: before the stop ends, the shell's line editing has the
+            # echo off too.
+            attendre_que(lambda: not arrete(lance) and not terminal.echo_du_terminal(),
+                         "the echo off again after fg")
             terminal.taper(SECRET)
             terminal.attendre(lambda ecran: BANDEAU in ecran, "the login after fg")
             if SECRET in terminal.ecran():
@@ -282,46 +328,38 @@ def arrete(pid):
         return f.read().rsplit(")", 1)[1].split()[0] == "T"
 
 
-def signal_a_la_connexion(programme, donnees, envoye):
-    """A signal at the login's prompt, on a terminal the test holds (no shell to mend it): the
-    echo is back before the program ends or stops; after a stop and SIGCONT it is off again and
-    the password still does not show."""
+def dispositions(pid):
+    """The signals the process catches and those it ignores, as /proc tells them."""
+    with open(f"/proc/{pid}/status") as f:
+        champs = dict(ligne.split(":\t", 1) for ligne in f.read().splitlines() if ":\t" in ligne)
+    return int(champs["SigCgt"], 16), int(champs["SigIgn"], 16)
+
+
+def bit(numero):
+    return 1 << (numero - 1)
+
+
+@contextlib.contextmanager
+def sur_un_pty(programme, donnees, ignore=None):
+    """The program on a pseudo-terminal the test holds (no shell to mend it), in a shop whose
+    password is SECRET, started with `ignore` ignored and no core file; yields the folder, the
+    process, the master side and the slave side. Ends the program and checks the data folder."""
     with tempfile.TemporaryDirectory(prefix="boutique-pty-") as travail:
         shutil.copytree(donnees, os.path.join(travail, "donnee"))
         with open(os.path.join(travail, "donnee", "mdp.txt"), "w") as f:
             f.write(FICHIER_SECRET)
         avant = sorted(os.listdir(os.path.join(travail, "donnee")))
+
+        def preparer():
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            if ignore is not None:
+                signal.signal(ignore, signal.SIG_IGN)
+
         maitre, esclave = pty.openpty()
         processus = subprocess.Popen([programme], cwd=travail, stdin=esclave, stdout=esclave,
-                                   stderr=esclave, process_group=0)
+                                     stderr=esclave, process_group=0, preexec_fn=preparer)
         try:
-            vu = lire_jusqua(maitre, b"", "Vous choisissez l'interface n°: ")
-            if drapeaux_echo(esclave) != (True, False):
-                raise AssertionError(f"echo before the login: {drapeaux_echo(esclave)}")
-            os.write(maitre, b"1\n")
-            vu = lire_jusqua(maitre, vu, CONNEXION)
-            attendre_que(lambda: drapeaux_echo(esclave) == (False, True), "the echo off at the login")
-            processus.send_signal(envoye)
-            if envoye != signal.SIGTSTP:
-                processus.wait(DELAI_SECONDES)
-                if processus.returncode != -envoye:
-                    raise AssertionError(f"status {processus.returncode}, expected {-envoye}")
-                if drapeaux_echo(esclave) != (True, False):
-                    raise AssertionError(f"echo after the signal: {drapeaux_echo(esclave)}")
-                return
-            attendre_que(lambda: arrete(processus.pid), "the stop")
-            if drapeaux_echo(esclave) != (True, False):
-                raise AssertionError(f"echo while stopped: {drapeaux_echo(esclave)}")
-            processus.send_signal(signal.SIGCONT)
-            attendre_que(lambda: drapeaux_echo(esclave) == (False, True), "the echo off after SIGCONT")
-            os.write(maitre, SECRET.encode() + b"\n")
-            vu = lire_jusqua(maitre, vu, BANDEAU)
-            if SECRET.encode() in vu:
-                raise AssertionError("the password shows after SIGCONT")
-            os.write(maitre, b"\x04")  # Ctrl-D at the menu
-            processus.wait(DELAI_SECONDES)
-            if drapeaux_echo(esclave) != (True, False):
-                raise AssertionError(f"echo after the program: {drapeaux_echo(esclave)}")
+            yield travail, processus, maitre, esclave
         finally:
             if processus.poll() is None:
                 processus.kill()
@@ -330,6 +368,108 @@ def signal_a_la_connexion(programme, donnees, envoye):
             os.close(esclave)
         if sorted(os.listdir(os.path.join(travail, "donnee"))) != avant:
             raise AssertionError("the data folder changed")
+
+
+def jusqua_la_connexion(processus, maitre, esclave):
+    """Answers 1 at the interface choice; returns what was shown once the echo is off at the
+    login, and the dispositions the program had before it."""
+    vu = lire_jusqua(maitre, b"", "Vous choisissez l'interface n°: ")
+    if drapeaux_echo(esclave) != (True, False):
+        raise AssertionError(f"echo before the login: {drapeaux_echo(esclave)}")
+    avant = dispositions(processus.pid)
+    os.write(maitre, b"1\n")
+    vu = lire_jusqua(maitre, vu, CONNEXION)
+    attendre_que(lambda: drapeaux_echo(esclave) == (False, True), "the echo off at the login")
+    return vu, avant
+
+
+def signal_a_la_connexion(programme, donnees, envoye):
+    """A signal at the login's prompt: the echo is back before the program ends, by that very
+    signal, or stops; after a stop and SIGCONT it is off again and the password still does not
+    show."""
+    with sur_un_pty(programme, donnees) as (_, processus, maitre, esclave):
+        vu, _ = jusqua_la_connexion(processus, maitre, esclave)
+        processus.send_signal(envoye)
+        if envoye != signal.SIGTSTP:
+            processus.wait(DELAI_SECONDES)
+            if processus.returncode != -envoye:
+                raise AssertionError(f"status {processus.returncode}, expected {-envoye}")
+            if drapeaux_echo(esclave) != (True, False):
+                raise AssertionError(f"echo after the signal: {drapeaux_echo(esclave)}")
+            return
+        attendre_que(lambda: arrete(processus.pid), "the stop")
+        if drapeaux_echo(esclave) != (True, False):
+            raise AssertionError(f"echo while stopped: {drapeaux_echo(esclave)}")
+        processus.send_signal(signal.SIGCONT)
+        attendre_que(lambda: drapeaux_echo(esclave) == (False, True), "the echo off after SIGCONT")
+        os.write(maitre, SECRET.encode() + b"\n")
+        vu = lire_jusqua(maitre, vu, BANDEAU)
+        if SECRET.encode() in vu:
+            raise AssertionError("the password shows after SIGCONT")
+        os.write(maitre, b"\x04")  # Ctrl-D at the menu
+        processus.wait(DELAI_SECONDES)
+        if drapeaux_echo(esclave) != (True, False):
+            raise AssertionError(f"echo after the program: {drapeaux_echo(esclave)}")
+
+
+def dispositions_rendues(programme, donnees):
+    """The login catches every signal that ends the program, and once the word is read each
+    signal has back the disposition it had: the program's default action."""
+    with sur_un_pty(programme, donnees) as (_, processus, maitre, esclave):
+        vu, avant = jusqua_la_connexion(processus, maitre, esclave)
+        pendant, _ = dispositions(processus.pid)
+        for envoye in SIGNAUX_FATALS + [signal.SIGTSTP, signal.SIGCONT]:
+            if not pendant & bit(envoye):
+                raise AssertionError(f"{signal.Signals(envoye).name} is not caught at the login")
+        os.write(maitre, SECRET.encode() + b"\n")
+        lire_jusqua(maitre, vu, "Vous choisissez: ")
+        if dispositions(processus.pid) != avant:
+            raise AssertionError(f"dispositions {dispositions(processus.pid)} after the login, "
+                                 f"{avant} before it")
+
+
+def signal_ignore_a_la_connexion(programme, donnees):
+    """A signal the program was started with ignored (as under nohup) stays ignored at the login:
+    the program goes on, and the login still hides the password."""
+    with sur_un_pty(programme, donnees, ignore=signal.SIGUSR1) as (_, processus, maitre, esclave):
+        vu, _ = jusqua_la_connexion(processus, maitre, esclave)
+        attrapes, ignores = dispositions(processus.pid)
+        if attrapes & bit(signal.SIGUSR1) or not ignores & bit(signal.SIGUSR1):
+            raise AssertionError("the login took over the ignored SIGUSR1")
+        processus.send_signal(signal.SIGUSR1)
+        os.write(maitre, SECRET.encode() + b"\n")
+        vu = lire_jusqua(maitre, vu, "Vous choisissez: ")
+        if SECRET.encode() in vu or BANDEAU.encode() not in vu:
+            raise AssertionError(f"the login after an ignored SIGUSR1: {vu[-300:]!r}")
+        if not dispositions(processus.pid)[1] & bit(signal.SIGUSR1):
+            raise AssertionError("SIGUSR1 is no longer ignored")
+        os.write(maitre, b"\x04")
+        processus.wait(DELAI_SECONDES)
+        if processus.returncode != 0 or drapeaux_echo(esclave) != (True, False):
+            raise AssertionError(f"status {processus.returncode}, echo {drapeaux_echo(esclave)}")
+
+
+def session_tapee_d_avance(programme, donnees):
+    """A whole manager session typed before its first prompt: the login keeps what was typed
+    ahead of it (it masks without dropping input), so the session runs to its quit."""
+    with sur_un_pty(programme, donnees) as (travail, processus, maitre, _):
+        os.write(maitre, SECRET.encode().join([b"1\n", b"\n8\n7\n12\n"]))
+        lire_jusqua(maitre, b"", "Au revoir !")
+        processus.wait(DELAI_SECONDES)
+        if processus.returncode != 0:
+            raise AssertionError(f"status {processus.returncode}")
+        with open(os.path.join(travail, "donnee", "client.txt")) as f:
+            if not f.read().endswith("7 0.00 0\n"):
+                raise AssertionError("the client added was not saved")
+
+
+# Every signal whose default action ends the program, but SIGKILL and the faults.
+SIGNAUX_FATALS = [
+    signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+    signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGPIPE, signal.SIGXCPU,
+    signal.SIGXFSZ, signal.SIGIO, signal.SIGPWR, signal.SIGSYS, signal.SIGTRAP, signal.SIGABRT,
+    signal.SIGRTMIN, signal.SIGRTMIN + 5, signal.SIGRTMAX,
+]
 
 
 def main():
@@ -350,8 +490,14 @@ def main():
         ("Ctrl-C at the login", lambda: connexion_quittee(programme, donnees, "C-c", "Ctrl-C")),
         ("Ctrl-Z at the login", lambda: connexion_quittee(programme, donnees, "C-z", "Ctrl-Z")),
     ] + [
-        (f"{envoye.name} at the login", lambda envoye=envoye: signal_a_la_connexion(programme, donnees, envoye))
-        for envoye in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGTSTP)
+        (f"{signal.Signals(envoye).name if envoye in signal.Signals._value2member_map_ else envoye}"
+         " at the login",
+         lambda envoye=envoye: signal_a_la_connexion(programme, donnees, envoye))
+        for envoye in SIGNAUX_FATALS + [signal.SIGTSTP]
+    ] + [
+        ("dispositions given back", lambda: dispositions_rendues(programme, donnees)),
+        ("an ignored signal at the login", lambda: signal_ignore_a_la_connexion(programme, donnees)),
+        ("a session typed ahead", lambda: session_tapee_d_avance(programme, donnees)),
     ]
     problemes = []
     for nom, lancer in sessions:

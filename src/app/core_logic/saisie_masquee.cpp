@@ -1,20 +1,27 @@
 // The terminal's echo turned off for a password, and put back on every way out.
 #include "app/core_logic/saisie_masquee.hpp"
 
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 
 namespace {
 
-// What the terminal was, what it is during the read, and whether a read is masked. Static
-// because the signal handlers can reach nothing else; only async-signal-safe calls use it.
+// What the terminal was, what it is during the read, whether a read is masked, and the
+// dispositions the masking replaced. Static because the signal handlers can reach nothing else;
+// only async-signal-safe calls use it.
 struct EtatTerminal {
   termios avant{};
   termios masque{};
   volatile std::sig_atomic_t enCours = 0;
   int action = TCSANOW;  // how the entry masks and puts back: TCSAFLUSH drops type-ahead
   bool retourLigneSurSignal = false;  // a signal that ends the program writes a newline first
+  std::array<struct sigaction, NSIG> anciennes{};  // by signal number, those replaced only
+  std::array<bool, NSIG> remplacee{};
 };
 
 EtatTerminal terminal;
@@ -23,15 +30,51 @@ void remettre(int action = TCSANOW) {
   ::tcsetattr(STDIN_FILENO, action, &terminal.avant);
 }
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT. Installed with SA_RESETHAND: the signal, raised again, takes
-// its default action once this handler returns.
+// Whether the default action of `signal` ends the program, and the masking must put the terminal
+// back first. Not SIGKILL, which nothing catches, nor the faults (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL): after one nothing is safe to do, and their handlers belong to debuggers and
+// sanitizers.
+bool finitLeProgramme(int signal) {
+  switch (signal) {
+    case SIGINT:
+    case SIGTERM:
+    case SIGHUP:
+    case SIGQUIT:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGPIPE:
+    case SIGXCPU:
+    case SIGXFSZ:
+    case SIGIO:
+    case SIGPWR:
+    case SIGSYS:
+    case SIGTRAP:
+    case SIGABRT:
+#ifdef SIGSTKFLT
+    case SIGSTKFLT:
+#endif
+      return true;
+    default:
+      return signal >= SIGRTMIN && signal <= SIGRTMAX;
+  }
+}
+
+// Every signal that ends the program: put the terminal back, give the signal back the
+// disposition it had before the masking (the default action, for the program) and raise it
+// again. It is blocked while this handler runs, and is taken once it returns.
 void terminerApresRemise(int signal) {
   const int raison = errno;
+  terminal.enCours = 0;
   remettre();
   if (terminal.retourLigneSurSignal) {
     const ssize_t ecrits = ::write(STDOUT_FILENO, "\n", 1);
     static_cast<void>(ecrits);
   }
+  ::sigaction(signal, &terminal.anciennes[static_cast<std::size_t>(signal)], nullptr);
+  terminal.remplacee[static_cast<std::size_t>(signal)] = false;
   errno = raison;
   ::raise(signal);
 }
@@ -84,37 +127,63 @@ void (*gestionnaireDe(int signal))(int) {
     case SIGCONT:
       return reprendreMasquee;
     default:
-      return terminerApresRemise;
+      return finitLeProgramme(signal) ? terminerApresRemise : nullptr;
+  }
+}
+
+// Replaces the disposition of every signal the masking handles, but those the program ignores.
+// While one handler runs, the others wait: the terminal is put back once.
+void remplacerDispositions() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (gestionnaireDe(signal) != nullptr) {
+      sigaddset(&action.sa_mask, signal);
+    }
+  }
+  action.sa_flags = SA_RESTART;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const auto numero = static_cast<std::size_t>(signal);
+    action.sa_handler = gestionnaireDe(signal);
+    if (action.sa_handler == nullptr ||
+        ::sigaction(signal, nullptr, &terminal.anciennes[numero]) != 0 ||
+        terminal.anciennes[numero].sa_handler == SIG_IGN) {
+      continue;
+    }
+    terminal.remplacee[numero] = ::sigaction(signal, &action, nullptr) == 0;
+  }
+}
+
+void retablirDispositions() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const auto numero = static_cast<std::size_t>(signal);
+    if (terminal.remplacee[numero]) {
+      ::sigaction(signal, &terminal.anciennes[numero], nullptr);
+      terminal.remplacee[numero] = false;
+    }
   }
 }
 
 }  // namespace
 
 SaisieMasquee::SaisieMasquee(RetourLigne retourLigne) {
-  // A terminal whose echo is already off is left alone: nothing it shows would change.
-  if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &terminal.avant) != 0 ||
-      (terminal.avant.c_lflag & ECHO) == 0) {
+  // A terminal whose echo is already off is left alone: nothing it shows would change. Inside
+  // another masking, the terminal as it is now is the masked one: the outer one keeps it.
+  termios avant{};
+  if (terminal.enCours != 0 || ::isatty(STDIN_FILENO) == 0 ||
+      ::tcgetattr(STDIN_FILENO, &avant) != 0 || (avant.c_lflag & ECHO) == 0) {
     return;
   }
   const bool parLeTerminal = retourLigne == RetourLigne::montreParLeTerminal;
-  terminal.masque = terminal.avant;
+  terminal.avant = avant;
+  terminal.masque = avant;
   terminal.masque.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   if (parLeTerminal) {
     terminal.masque.c_lflag |= ECHONL;
   }
   terminal.action = parLeTerminal ? TCSANOW : TCSAFLUSH;
   terminal.retourLigneSurSignal = !parLeTerminal;
-  for (std::size_t i = 0; i < kSignaux.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = gestionnaireDe(kSignaux[i]);
-    action.sa_flags = kSignaux[i] == SIGTSTP || kSignaux[i] == SIGCONT ? SA_RESTART : SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(kSignaux[i], nullptr, &anciennes_[i]);
-    // A signal the caller chose to ignore stays ignored.
-    if (anciennes_[i].sa_handler != SIG_IGN) {
-      ::sigaction(kSignaux[i], &action, nullptr);
-    }
-  }
+  remplacerDispositions();
   terminal.enCours = 1;
   actif_ = true;
   ::tcsetattr(STDIN_FILENO, terminal.action, &terminal.masque);
@@ -125,9 +194,7 @@ SaisieMasquee::~SaisieMasquee() {
     return;
   }
   retablirTerminal();
-  for (std::size_t i = 0; i < kSignaux.size(); ++i) {
-    ::sigaction(kSignaux[i], &anciennes_[i], nullptr);
-  }
+  retablirDispositions();
 }
 
 void retablirTerminal() {

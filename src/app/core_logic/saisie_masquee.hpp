@@ -3,11 +3,6 @@
 // read, when the program ends, and before a signal ends or stops the program.
 #pragma once
 
-#include <termios.h>
-
-#include <array>
-#include <csignal>
-
 // How the newline that ends a hidden entry reaches the screen.
 enum class RetourLigne {
   // The terminal echoes it (ECHONL): the shop's login and password change, which write nothing
@@ -20,11 +15,14 @@ enum class RetourLigne {
 };
 
 // For its lifetime, the terminal on standard input, when it is one, does not echo what is typed
-// (but the newline, as `retourLigne` says). SIGINT, SIGTERM, SIGHUP and SIGQUIT put the terminal
-// back, then take their default action; SIGTSTP puts it back before the program stops, and
-// SIGCONT turns the echo off again while the read still waits. Nothing changes, and no signal is
-// touched, when standard input is no terminal or its echo is off already. Only one may live at a
-// time.
+// (but the newline, as `retourLigne` says). Every signal whose default action ends the program
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the real-time signals...) puts
+// the terminal back, then is taken as the program would have taken it without the masking;
+// SIGTSTP puts it back before the program stops, and SIGCONT turns the echo off again while the
+// read still waits. A signal ignored when the masking starts stays ignored, and at its end every
+// signal has back the disposition it had. Nothing changes, and no signal is touched, when
+// standard input is no terminal, its echo is off already, or another masking is active: the
+// outermost one alone saves and puts back the terminal.
 class SaisieMasquee {
  public:
   explicit SaisieMasquee(RetourLigne retourLigne);
@@ -33,9 +31,6 @@ class SaisieMasquee {
   SaisieMasquee& operator=(const SaisieMasquee&) = delete;
 
  private:
-  static constexpr std::array<int, 6> kSignaux = {SIGINT,  SIGTERM, SIGHUP,
-                                                  SIGQUIT, SIGTSTP, SIGCONT};
-  std::array<struct sigaction, kSignaux.size()> anciennes_{};
   bool actif_ = false;
 };
 
