@@ -241,17 +241,16 @@ void affichModifMDP(const Stockage& stockage) {
     return;
   }
 
-  // A word read cannot fail; it keeps one byte past a password, enough to tell it is too long.
   afficherTexte(
       "Veuillez entrer le nouveau mot de passe.\n\n"
       "\tMAXIXMUM 20 CARACTERES ET SEULEMENT DES LETTRES\n\t");
-  std::string newMDP = lireMotSecret(kLongueurMaxMotDePasse);
+  std::string newMDP = lireValide(kMotDePasseNouveau);
   if (newMDP.size() > kLongueurMaxMotDePasse) {
     afficherLigne("\t /!/ Mot de passe trop long /!/ ");
     return;
   }
   afficherTexte("Veuillez entrer à nouveau le mot de passe.\n\t");
-  const std::string confirmMDP = lireMotSecret(kLongueurMaxMotDePasse);
+  const std::string confirmMDP = lireValide(kMotDePasseNouveau);
 
   afficherLigne("\t Veuillez entrer le nouveau décalage");
   const int decalage = lireValide(kDecalage);

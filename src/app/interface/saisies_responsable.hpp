@@ -2,9 +2,11 @@
 // manager's menu: each is run by lireValide where its screen asks, and may be tried by itself.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/core_logic/console.hpp"
+#include "app/core_logic/responsable.hpp"
 #include "app/interface/interface_resp.hpp"
 
 // The reads of the manager's screens: each refusal is a line, and the rest of the refused line
@@ -63,6 +65,19 @@ inline constexpr bool positifOuNul(int valeur) {
 inline constexpr SaisieValidee kDecalage{
     lireEntier, positifOuNul,
     Refus{Flux::sortie, "\t Veuillez entrer un nombre valide : ", Rejet::apresTexte}};
+
+// A word of the password change, hidden on a terminal, kept whole up to one byte past a password
+// so that a longer one is refused as too long. A word that is empty once cut at its first NUL
+// byte (a NUL typed first) is no word: stored, it would lock the shop with a password no keyboard
+// types. It is asked again.
+inline bool lireMotDeLaModification(std::string& mot) {
+  mot = lireMotSecret(kLongueurMaxMotDePasse);
+  return !mot.empty();
+}
+
+inline constexpr SaisieValidee kMotDePasseNouveau{
+    lireMotDeLaModification, [](const std::string& /*mot*/) { return true; },
+    Refus{Flux::sortie, "Veuillez recommencer la saisie : ", Rejet::apresTexte}};
 
 // The manager's menu, written at once.
 inline constexpr auto kMenuResponsable = joindre(
