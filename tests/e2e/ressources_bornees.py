@@ -3,8 +3,9 @@
 
 Each case runs the program twice in fresh folders: once on a huge input (a line of tens of MB
 of blanks, letters or digits, read from a file and through a pipe; a huge word at the password
-prompt; a number with a million leading zeros; a data file padded to tens of MB; data files that
-are links to /dev/zero), once on a short input that must behave the same. Standard output,
+prompt; a number with a million leading zeros; a data file padded to tens of MB, or with a rest
+of tens of MB that its save keeps; data files that are links to a device that never ends, made in
+the test's own folder), once on a short input that must behave the same. Standard output,
 standard error, the exit status and the data files left must be identical, byte for byte.
 
 On a build without sanitizers the huge runs also get an address-space limit of 48 MiB (a
@@ -15,6 +16,7 @@ import argparse
 import os
 import resource
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -42,6 +44,10 @@ def dossier(fichiers):
     os.mkdir(os.path.join(travail, "donnee"))
     for nom, contenu in fichiers.items():
         chemin = os.path.join(travail, "donnee", nom)
+        if isinstance(contenu, Peripherique):
+            os.makedirs(os.path.join(travail, "noeuds"), exist_ok=True)
+            os.mknod(os.path.join(travail, "donnee", contenu.cible), 0o666 | stat.S_IFCHR,
+                     os.makedev(1, contenu.mineur))
         if isinstance(contenu, Lien):
             os.symlink(contenu.cible, chemin)
         else:
@@ -53,6 +59,28 @@ def dossier(fichiers):
 class Lien:
     def __init__(self, cible):
         self.cible = cible
+
+
+class Peripherique(Lien):
+    """A link to a device node of the test's own folder that reads as the machine's /dev/null
+    (mineur 3) or /dev/zero (mineur 5) does: the machine's devices are never a save target."""
+
+    def __init__(self, nom, mineur):
+        super().__init__(f"../noeuds/{nom}")
+        self.mineur = mineur
+
+
+def noeuds_possibles():
+    """Whether device nodes can be made here (as root, on a file system that allows them)."""
+    essai = tempfile.mkdtemp(prefix="boutique-bornes-noeud-")
+    try:
+        os.mknod(os.path.join(essai, "zero"), 0o666 | stat.S_IFCHR, os.makedev(1, 5))
+        with open(os.path.join(essai, "zero"), "rb") as f:
+            return f.read(1) == b"\0"
+    except OSError:
+        return False
+    finally:
+        shutil.rmtree(essai)
 
 
 def contenu_donnee(travail, fichiers):
@@ -196,13 +224,22 @@ def main():
         ("a catalogue with a huge unreadable record",
          dict(donnees, **{"articles.txt": ARTICLES + "9" * taille}), b"1\nboutique\n1\n",
          dict(donnees, **{"articles.txt": ARTICLES + "99999999999"}), b"1\nboutique\n1\n"),
-        ("data files that are links to /dev/zero",
-         dict(donnees, **{"articles.txt": Lien("/dev/zero")}), b"2\n1\n0\n1\n1\n2\n9\n0\n",
-         dict(donnees, **{"articles.txt": Lien("/dev/null")}), b"2\n1\n0\n1\n1\n2\n9\n0\n"),
-        ("a password file that is a link to /dev/zero",
-         dict(donnees, **{"mdp.txt": Lien("/dev/zero")}), b"1\nboutique\n",
-         dict(donnees, **{"mdp.txt": Lien(vingt_et_un_nuls)}), b"1\nboutique\n"),
+        ("a catalogue whose rest of tens of MB its save keeps",
+         dict(donnees, **{"articles.txt": ARTICLES + "x\n" + "# gardé\n" * (taille // 9)}),
+         b"1\nboutique\n12\n",
+         dict(donnees, **{"articles.txt": ARTICLES + "x\n"}), b"1\nboutique\n12\n"),
     ]
+    if noeuds_possibles():
+        cas += [
+            ("data files that are links to a device that never ends",
+             dict(donnees, **{"articles.txt": Peripherique("zero", 5)}), b"2\n1\n0\n1\n1\n2\n9\n0\n",
+             dict(donnees, **{"articles.txt": Peripherique("null", 3)}), b"2\n1\n0\n1\n1\n2\n9\n0\n"),
+            ("a password file that is a link to a device that never ends",
+             dict(donnees, **{"mdp.txt": Peripherique("zero", 5)}), b"1\nboutique\n",
+             dict(donnees, **{"mdp.txt": Lien(vingt_et_un_nuls)}), b"1\nboutique\n"),
+        ]
+    else:
+        print("SKIP links to devices: no device node can be made here (not root, or nodev)")
     problemes = []
     for nom, fichiers, saisie, fichiers_courts, saisie_courte in cas:
         problemes += comparer(programme, nom, fichiers, saisie, fichiers_courts, saisie_courte, borne)

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -354,12 +356,19 @@ TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
       {"pipe", "", EINVAL},
       {"link to a folder", "../ailleurs/dossier", EISDIR},
       {"link to a pipe", "../ailleurs/tube", EINVAL},
-      {"link to a device", "/dev/null", EINVAL},
+      {"link to a device", "../ailleurs/peripherique", EINVAL},
       {"link to itself", "client.txt", ELOOP},
       {"link to a link to a folder", "../ailleurs/vers-dossier", EISDIR},
   };
   fs::create_directory_symlink("dossier", ici("ailleurs/vers-dossier"));
+  // A node of the test's own that reads as /dev/null: the machine's devices are never a target.
+  const bool peripherique =
+      ::mknod(ici("ailleurs/peripherique").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
   for (const auto& c : cas) {
+    if (!peripherique && c.lien == "../ailleurs/peripherique") {
+      std::cout << "SKIP " << c.nom << ": mknod refused (" << std::strerror(errno) << ")\n";
+      continue;
+    }
     fs::remove_all(cible_);
     if (!c.lien.empty()) {
       fs::create_symlink(c.lien, cible_);
