@@ -2,7 +2,8 @@
 """Checks of boutique that the case folders cannot express.
 
 - Every prompt is on the terminal before the program waits for the answer: the dialogue types
-  each answer only once its prompt has arrived.
+  each answer only once its prompt has arrived. What the program said before a session's load
+  is out before it opens the data files (a FIFO there waits for a writer).
 - Standard output and standard error, sent into one pipe, come out in the order in which their
   texts were produced.
 - Standard output going to a file is written in large blocks, not one block per few texts
@@ -334,6 +335,60 @@ def tables_illisibles(programme):
     return problemes
 
 
+def ecrire_quand_ouvert(tube, octets):
+    """Writes `octets` into the FIFO once a reader has opened it, then closes it; raises
+    AssertionError when no reader comes in time."""
+    echeance = time.monotonic() + DELAI_SECONDES
+    while True:
+        try:
+            descripteur = os.open(tube, os.O_WRONLY | os.O_NONBLOCK)
+            break
+        except OSError as erreur:  # ENXIO: nobody reads it yet
+            if erreur.errno != 6 or time.monotonic() > echeance:
+                raise AssertionError(f"the FIFO was never opened: {erreur}") from None
+            time.sleep(0.01)
+    try:
+        os.write(descripteur, octets)
+    finally:
+        os.close(descripteur)
+
+
+def sortie_avant_ouverture(programme):
+    """A FIFO in the catalogue's place: opening it waits for a writer. What the program said
+    before its load is on standard output while it waits (the choice of interface, the login's
+    banner), and the session goes on once the FIFO is written."""
+    cas = [
+        ("customer", b"2\n", "Vous avez choisi l'interface client.\n", b"1\n0\n0\n0\n2\n9\n0\n",
+         "\t 11\t  1.25\t  2.00\t  3.50\n"),
+        ("manager", b"1\nboutique\n", "|| Mot de passe correct, bienvenue patron ! ||\n" + "+" + "-" * 44 + "+\n",
+         b"1\n", "\t 11\t  1.25\t  2.00\t  3.50\n"),
+    ]
+    problemes = []
+    for etiquette, avant, montre, apres, liste in cas:
+        travail = creer_dossier({"client.txt": CLIENTS, "mdp.txt": "erxwltxh 3"})
+        try:
+            tube = os.path.join(travail, "donnee", "articles.txt")
+            os.mkfifo(tube)
+            dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
+            try:
+                dialogue.taper(avant)
+                dialogue.attendre(montre)
+                ecrire_quand_ouvert(tube, ARTICLES.encode())
+                dialogue.taper(apres)
+                statut, sortie, erreurs = dialogue.finir()
+            except AssertionError as erreur:
+                problemes.append(f"FIFO, {etiquette}: {erreur}")
+                continue
+            finally:
+                dialogue.arreter()
+        finally:
+            shutil.rmtree(travail)
+        if statut != 0 or erreurs or liste not in sortie.decode():
+            problemes.append(f"FIFO, {etiquette}: status {statut}, stderr {erreurs!r}, "
+                             f"stdout ends {sortie[-200:]!r}")
+    return problemes
+
+
 def lancer_seul(programme, travail, tape):
     resultat = outils_essai.lancer(programme, travail, tape)
     return resultat.stdout, resultat.stderr
@@ -468,7 +523,7 @@ def main():
     return outils_essai.verifier("console_flux", __doc__.splitlines()[0], (
         dialogue, ordre_melange, blocs_de_sortie, sauvegarde_refusee, fichier_lecture_seule,
         entree_partagee, tables_illisibles, entree_non_bloquante, sortie_non_bloquante,
-        lecture_interrompue,
+        lecture_interrompue, sortie_avant_ouverture,
     ))
 
 

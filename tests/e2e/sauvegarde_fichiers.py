@@ -178,13 +178,20 @@ def traceur():
 
 
 def sauvegardes_tuees(programme):
-    """Three saves killed at their rename leave one stray file; the next save takes it back."""
+    """Three saves killed at their rename leave one stray file; the next save takes it back. Each
+    killed run has shown its whole dialogue before its save."""
     trace_prete = traceur()
     if trace_prete is None:
         print("SKIP killed saves: strace not found")
         return []
     prefixe, env = trace_prete
     travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    temoin = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
+    # Everything the session says before its save: standard output is written out first, so a
+    # run killed at the rename has shown it all.
+    dialogue_entier = outils_essai.lancer(programme, temoin, SESSION_CLIENT).stdout
+    dialogue_avant_sauvegarde = dialogue_entier[:-len(AU_REVOIR)]
+    problemes = []
     try:
         for _ in range(3):
             resultat = subprocess.run(
@@ -199,12 +206,14 @@ def sauvegardes_tuees(programme):
             if resultat.returncode != -9 and resultat.returncode != 137:
                 print(f"SKIP killed saves: strace did not kill the save ({resultat.stderr[-200:]!r})")
                 return []
+            if resultat.stdout != dialogue_avant_sauvegarde:
+                problemes.append(f"killed saves: stdout ends {resultat.stdout[-80:]!r}, expected "
+                                 f"{dialogue_avant_sauvegarde[-80:]!r}")
         tues = outils_essai.instantane(os.path.join(travail, "donnee"))
         resultat = outils_essai.lancer(programme, travail, SESSION_CLIENT)
         sauve = outils_essai.instantane(os.path.join(travail, "donnee"))
     finally:
         shutil.rmtree(travail)
-    problemes = []
     voulu = {
         "articles.txt": ("file", ARTICLES),
         "client.txt": ("file", CLIENTS),

@@ -44,6 +44,10 @@ TEST_F(EntreeSimulee, LireEntierTakesTheLongestPrefixWithinTheRangeOfInt) {
       {"+ 5", false, 42, " 5"},
       {"2147483648\n", false, 42, "\n"},
       {"-2147483649", false, 42, ""},
+      // The largest magnitudes, then one more digit: past the range however near its end they
+      // stand, never saturated to INT_MAX or INT_MIN.
+      {"21474836470\n", false, 42, "\n"},
+      {"-21474836480", false, 42, ""},
       {"4294967298 1", false, 42, " 1"},  // would wrap to 2
       {"99999999999999999999999", false, 42, ""},
   };

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -80,6 +82,57 @@ TEST_F(FluxSurFichier, ACommaAtTheEndOfABlockIsLookedPast) {
   EXPECT_EQ(flux.position(), 11);
   flux.rendreAvance();
   EXPECT_EQ(::lseek(descripteur_, 0, SEEK_CUR), 11);
+}
+
+// The console's own block size: a comma that is the last byte of a block and is followed by no
+// digit is no decimal comma, and stays in the stream, looked past and kept, for the next read.
+TEST(FluxEnBlocs, ACommaEndingABlockBeforeNoDigitStaysAComma) {
+  constexpr std::size_t kBloc = 4096;
+  DossierTemporaire dossier("boutique-flux-blocs");
+  ASSERT_TRUE(dossier.cree());
+  const std::string avant(kBloc - 2, ' ');
+  deposerFichier(dossier.sous("saisie"), avant + "2,x\n");
+  const int descripteur = ::open(dossier.sous("saisie").c_str(), O_RDONLY);
+  ASSERT_GE(descripteur, 0);
+  std::array<char, kBloc> tampon{};
+  FluxDescripteur flux(descripteur, tampon);
+  float reel = 0;
+  ASSERT_EQ(convertirFlottantSaisi(flux, reel), Conversion::reussie);
+  EXPECT_EQ(reel, 2.0F);
+  EXPECT_EQ(flux.position(), static_cast<off_t>(kBloc - 1));
+  EXPECT_EQ(flux.regarder(), ',');
+  flux.prendre();
+  EXPECT_EQ(flux.regarder(), 'x');
+  ::close(descripteur);
+}
+
+// A read that finds nothing although poll said there was something (another reader took it in
+// between) writes out what standard output holds before it waits, as any wait does.
+TEST(FluxEnBlocs, AReadThatMustWaitAfterAllWritesTheOutputFirst) {
+  int bouts[2];
+  ASSERT_EQ(::pipe(bouts), 0);
+  ASSERT_EQ(::write(bouts[1], "42\n", 3), 3);  // poll finds the pipe ready
+  static int vidages = 0;
+  vidages = 0;
+  int essais = 0;
+  std::array<char, 16> tampon{};
+  FluxDescripteur flux(
+      bouts[0], tampon, [] { ++vidages; },
+      [&essais](int descripteur, char* octets, std::size_t taille) -> ssize_t {
+        if (essais++ == 0) {
+          EXPECT_EQ(vidages, 0);  // ready: nothing was written out before this read
+          errno = EAGAIN;
+          return -1;
+        }
+        return ::read(descripteur, octets, taille);
+      });
+  int entier = 0;
+  ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
+  EXPECT_EQ(entier, 42);
+  EXPECT_EQ(vidages, 1);
+  EXPECT_EQ(essais, 2);
+  ::close(bouts[0]);
+  ::close(bouts[1]);
 }
 
 TEST_F(FluxSurFichier, TheEndIsFinalEvenWhenTheFileGrowsAfterIt) {
