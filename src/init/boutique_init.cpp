@@ -3,7 +3,7 @@
 // set-up on the real file system, then ends the console as the C library ends its streams.
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/fichiers.hpp"
-#include "app/core_logic/initialisation.hpp"
+#include "init/initialisation.hpp"
 
 int main(int argc, char** argv) {
   const int statut = initialiserBoutique(argc, argv, systemeReel());

@@ -8,11 +8,16 @@
   input, a donnee/ already holding any of the three files, a wrong call): the exact message
   and status, and the folder left exactly as it was, nothing created.
 - A save the system refuses (a file size limit) leaves no trace of the new shop.
+- A folder the shop cannot be made in (a parent or a DOSSIER it may not write, one it may not
+  enter, a donnee that is no folder or that it may not write) is refused before the password.
+- Killed at any point of its creation, a set-up leaves DOSSIER/donnee absent or whole, and the
+  next set-up in the same DOSSIER succeeds and leaves nothing of the killed one.
 - On a terminal the password is read with the echo off, and the echo is back afterwards, also
   when a signal ends the program while it waits.
 """
 
 import argparse
+import contextlib
 import os
 import pty
 import resource
@@ -323,6 +328,152 @@ class Essais:
                           f"{os.strerror(27)}. La boutique n'a pas été créée.\n")
             self.verifier(f"{nom}: folder", arbre(travail), avant)
 
+    def refus_avant_mot_de_passe(self):
+        """A folder the shop cannot be made in is refused before the password is asked for, with
+        the message a failed creation gives and status 1, and nothing changes. Run as "nobody"
+        where the tests run as root, who may write anywhere."""
+        setpriv = shutil.which("setpriv")
+        if os.geteuid() == 0 and setpriv is None:
+            print("SKIP refusals before the password: needs setpriv to run as another user")
+            return
+        refus = "La boutique n'a pas été créée.\n"
+        refuse = f"{os.strerror(13)}."  # EACCES
+        cas = [
+            # label, how the folder is made (relative path: mode), DOSSIER, stderr
+            ("a parent folder it may not write", {"parent": 0o555}, "parent/neuf",
+             f"impossible de créer le dossier parent/neuf : {refuse}" + RIEN),
+            ("a DOSSIER it may not write, without donnee", {"b": 0o555}, "b",
+             f"impossible de créer b/donnee : {refuse} " + refus),
+            ("a DOSSIER it may not enter", {"b": 0o666}, "b",
+             f"impossible d'entrer dans le dossier b : {refuse}" + RIEN),
+            ("a donnee that is a file", {"b": 0o755, "b/donnee": None}, "b",
+             f"impossible de créer b/donnee/articles.txt : {os.strerror(20)}. " + refus),
+            ("a donnee it may not write", {"b": 0o755, "b/donnee": 0o555}, "b",
+             f"impossible de créer b/donnee/articles.txt : {refuse} " + refus),
+            ("a donnee it may not search", {"b": 0o755, "b/donnee": 0o666}, "b",
+             f"impossible de créer b/donnee/articles.txt : {refuse} " + refus),
+        ]
+        for nom, faits, dossier, erreur in cas:
+            travail = self.dossier()
+            programme = self.init
+            if os.geteuid() == 0:
+                programme = os.path.join(travail, "boutique-init")
+                shutil.copy(self.init, programme)
+                os.chmod(travail, 0o755)
+            for chemin, mode in faits.items():
+                if mode is None:
+                    with open(os.path.join(travail, chemin), "w") as f:
+                        f.write("un fichier\n")
+                else:
+                    os.mkdir(os.path.join(travail, chemin))
+            for chemin in sorted(faits, reverse=True):
+                if os.geteuid() == 0:
+                    os.chown(os.path.join(travail, chemin), 65534, 65534)
+                if faits[chemin] is not None:
+                    os.chmod(os.path.join(travail, chemin), faits[chemin])
+            avant = arbre(travail)
+            commande = [programme, dossier]
+            if os.geteuid() == 0:
+                commande = [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"] + commande
+            resultat = subprocess.run(commande, cwd=travail, input=b"abc\nabc\n",
+                                      capture_output=True, timeout=DELAI_SECONDES)
+            for chemin in faits:
+                if faits[chemin] is not None:
+                    os.chmod(os.path.join(travail, chemin), 0o755)
+            self.verifier(f"{nom}: status", resultat.returncode, 1)
+            self.verifier(f"{nom}: stdout, nothing asked", resultat.stdout.decode(), "")
+            self.verifier(f"{nom}: stderr", resultat.stderr.decode(), "boutique-init : " + erreur)
+            for chemin in faits:
+                if faits[chemin] is not None:
+                    os.chmod(os.path.join(travail, chemin), faits[chemin])
+            self.verifier(f"{nom}: folder", arbre(travail), avant)
+            for chemin in faits:
+                if faits[chemin] is not None:
+                    os.chmod(os.path.join(travail, chemin), 0o755)
+
+    def interruptions(self):
+        """The set-up killed at points spread over its creation (each fsync slowed by strace, so
+        that the signals land inside it): DOSSIER/donnee is then absent or whole, never half
+        made; in a data folder that was there, its other files stay. A new set-up then succeeds
+        and leaves nothing of the killed one."""
+        strace = shutil.which("strace")
+        if strace is None:
+            print("SKIP interrupted set-ups: strace not found")
+            return
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        envoyes = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL]
+        pauses = [0.0, 0.05, 0.12, 0.2, 0.3, 0.42, 0.55, 0.7]
+        for lieu in ("a new folder", "a data folder with other files"):
+            for numero, pause in enumerate(pauses):
+                envoye = envoyes[numero % len(envoyes)]
+                nom = f"set-up killed ({lieu}, {envoye.name} after {pause} s)"
+                travail = self.dossier()
+                donnee = os.path.join(travail, "b", "donnee")
+                if lieu != "a new folder":
+                    os.makedirs(donnee)
+                    with open(os.path.join(donnee, "notes.txt"), "w") as f:
+                        f.write("à garder\n")
+                preparations = [os.path.join(travail, "b", "boutique-init.tmp"),
+                                os.path.join(donnee, "boutique-init.tmp")]
+                traceur = subprocess.Popen(
+                    [strace, "-f", "-qq", "-o", "/dev/null", "-e", "signal=none",
+                     "-e", "inject=fsync:delay_enter=60000", self.init, "b"],
+                    cwd=travail, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL, env=env)
+                try:
+                    traceur.stdin.write(b"abc\nabc\n")
+                    traceur.stdin.close()
+                    echeance = time.monotonic() + DELAI_SECONDES
+                    while not any(os.path.exists(p) for p in preparations + [donnee + "/mdp.txt"]):
+                        if time.monotonic() > echeance or traceur.poll() is not None:
+                            raise AssertionError("the creation never started")
+                        time.sleep(0.005)
+                    time.sleep(pause)
+                    with open(f"/proc/{traceur.pid}/task/{traceur.pid}/children") as f:
+                        enfants = f.read().split()
+                    for enfant in enfants:
+                        with contextlib.suppress(ProcessLookupError):
+                            os.kill(int(enfant), envoye)
+                    traceur.wait(DELAI_SECONDES)
+                except (AssertionError, OSError) as erreur:
+                    self.problemes.append(f"{nom}: {erreur}")
+                    continue
+                finally:
+                    arreter(traceur)
+                fichiers = set(os.listdir(donnee)) if os.path.isdir(donnee) else None
+                autres = set() if lieu == "a new folder" else {"notes.txt"}
+                prepare = os.path.join(donnee, "boutique-init.tmp")
+                lies = {f for f in DONNEES if fichiers and f in fichiers and os.path.exists(
+                    os.path.join(prepare, f)) and os.path.samefile(
+                        os.path.join(donnee, f), os.path.join(prepare, f))}
+                # Whole, absent (or as it was), or, in a data folder that was there, the files a
+                # killed run linked before the password file, which the next run recognises.
+                entier = fichiers is not None and set(DONNEES) <= fichiers
+                if not (entier or fichiers in (None, autres) or (
+                        fichiers - {"boutique-init.tmp"} == autres | lies and "mdp.txt" not in lies)):
+                    self.problemes.append(f"{nom}: donnee/ holds {sorted(fichiers)}")
+                if entier:
+                    # A shop made whole: a new set-up refuses it, and takes back what was left.
+                    code, _, erreur = lancer(self.init, ["b"], "xyz\nxyz\n", travail)
+                    existants = "".join(f"boutique-init : b/donnee/{f} existe déjà.\n" for f in DONNEES)
+                    self.verifier(f"{nom}: the next set-up", (code, erreur), (1, existants + JAMAIS))
+                    self.verifier(f"{nom}: donnee/ then", sorted(os.listdir(donnee)),
+                                  sorted(set(DONNEES) | autres))
+                    self.mdp_stocke(nom, os.path.join(donnee, "mdp.txt"), "abc")
+                    self.connexion(nom, os.path.join(travail, "b"), "abc", True)
+                    continue
+                code, _, erreur = lancer(self.init, ["b"], "xyz\nxyz\n", travail)
+                self.verifier(f"{nom}: the next set-up", (code, erreur), (0, ""))
+                self.verifier(f"{nom}: what is left", sorted(os.listdir(os.path.join(travail, "b"))),
+                              ["donnee"])
+                self.verifier(f"{nom}: donnee/ then", sorted(os.listdir(donnee)),
+                              sorted(set(DONNEES) | autres))
+                self.connexion(nom, os.path.join(travail, "b"), "xyz", True)
+                if autres:
+                    with open(os.path.join(donnee, "notes.txt")) as f:
+                        self.verifier(f"{nom}: other file", f.read(), "à garder\n")
+
     # A terminal ------------------------------------------------------------------------------
 
     def terminal(self):
@@ -431,6 +582,8 @@ class Essais:
             self.donnees_existantes()
             self.appels_refuses()
             self.sauvegarde_refusee()
+            self.refus_avant_mot_de_passe()
+            self.interruptions()
             self.terminal()
         finally:
             for travail in self.a_nettoyer:

@@ -1,4 +1,4 @@
-#include "app/core_logic/initialisation.hpp"
+#include "init/initialisation.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -23,6 +24,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The names in the folder `dossier`, whatever they name.
+std::set<std::string> noms(const std::string& dossier) {
+  std::set<std::string> trouves;
+  for (const fs::directory_entry& entree : fs::directory_iterator(dossier)) {
+    trouves.insert(entree.path().filename().string());
+  }
+  return trouves;
+}
 
 TEST(Initialisation, RefusesEveryPasswordTheLoginCouldNeverAccept) {
   struct Cas {
@@ -170,33 +180,38 @@ TEST_F(NouvelleBoutique, ADanglingLinkAtADataPathIsNotFollowed) {
   EXPECT_FALSE(fs::exists(chemin("donnee/articles.txt")));
 }
 
-// Each file is written by its own saver, which reports the failure in its own words.
+// Each file is written by its own saver, in the preparation folder (beside a data folder that is
+// missing, inside one that is there), which reports the failure in its own words; nothing the
+// creation made stays.
 TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
   const std::map<std::string, std::string> erreurs = {
-      {"donnee/articles.txt", "\n Problème ouverture ficher\n"},
-      {"donnee/client.txt", "fopen: No space left on device\n"},
-      {"donnee/mdp.txt", "Erreur lors de l'ouverture du fichier.\n"},
+      {"articles.txt", "\n Problème ouverture ficher\n"},
+      {"client.txt", "fopen: No space left on device\n"},
+      {"mdp.txt", "Erreur lors de l'ouverture du fichier.\n"},
   };
-  for (const std::string& cible : fichiersDeDonnees()) {
+  for (const auto& [nom, erreur] : erreurs) {
     for (const bool dossierPresent : {true, false}) {
       fs::remove_all(chemin("donnee"));
+      const std::string preparation =
+          dossierPresent ? "donnee/boutique-init.tmp/" : "boutique-init.tmp/";
       if (dossierPresent) {
         fs::create_directory(chemin("donnee"));
       }
       std::string cheminEnCause;
-      SystemeSimule systeme;  // replacing `cible` fails at its rename
-      systeme.echouer(Appel::Renommer, chemin(cible), ENOSPC);
+      SystemeSimule systeme;  // replacing the prepared file fails at its rename
+      systeme.echouer(Appel::Renommer, chemin(preparation + nom), ENOSPC);
       testing::internal::CaptureStderr();
       const int resultat = creer("nouveau", 4, cheminEnCause, systeme.systeme());
       const int raison = errno;
-      EXPECT_EQ(testing::internal::GetCapturedStderr(), erreurs.at(cible));
-      EXPECT_EQ(resultat, -2) << cible;
-      EXPECT_EQ(raison, ENOSPC) << cible;
-      EXPECT_EQ(cheminEnCause, cible);
-      EXPECT_EQ(fs::exists(chemin("donnee")), dossierPresent) << cible;
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), erreur);
+      EXPECT_EQ(resultat, -2) << nom;
+      EXPECT_EQ(raison, ENOSPC) << nom;
+      EXPECT_EQ(cheminEnCause, "donnee/" + nom);
+      EXPECT_EQ(noms(chemin("")),
+                (dossierPresent ? std::set<std::string>{"donnee"} : std::set<std::string>{}))
+          << nom;
       if (dossierPresent) {
-        EXPECT_EQ(contenuDossier(chemin("donnee")), (std::map<std::string, std::string>{}))
-            << cible;
+        EXPECT_EQ(contenuDossier(chemin("donnee")), (std::map<std::string, std::string>{})) << nom;
       }
     }
   }
@@ -206,7 +221,7 @@ TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
 // halfway undoes the others, newest first.
 TEST_F(NouvelleBoutique, AClaimRefusedHalfwayUndoesTheOthers) {
   SystemeSimule systeme;
-  systeme.echouer(Appel::Ouvrir, chemin("neuve/donnee/mdp.txt"), EACCES);
+  systeme.echouer(Appel::Ouvrir, chemin("neuve/boutique-init.tmp/mdp.txt"), EACCES);
   std::string cheminEnCause;
   EXPECT_EQ(creerBoutique("nouveau", 4, chemin("neuve"), systeme.systeme(), cheminEnCause), -2);
   EXPECT_EQ(errno, EACCES);
@@ -214,13 +229,120 @@ TEST_F(NouvelleBoutique, AClaimRefusedHalfwayUndoesTheOthers) {
   EXPECT_FALSE(fs::exists(chemin("neuve")));
   std::vector<std::string> defaits;
   for (const AppelVu& vu : systeme.appels()) {
-    if (vu.appel == Appel::Supprimer || vu.appel == Appel::SupprimerDossier) {
+    if ((vu.appel == Appel::Supprimer || vu.appel == Appel::SupprimerDossier) && vu.resultat == 0) {
       defaits.push_back(vu.chemin);
     }
   }
-  EXPECT_EQ(defaits, (std::vector<std::string>{chemin("neuve/donnee/client.txt"),
-                                               chemin("neuve/donnee/articles.txt"),
-                                               chemin("neuve/donnee"), chemin("neuve")}));
+  EXPECT_EQ(defaits,
+            (std::vector<std::string>{chemin("neuve/boutique-init.tmp/client.txt"),
+                                      chemin("neuve/boutique-init.tmp/articles.txt"),
+                                      chemin("neuve/boutique-init.tmp"), chemin("neuve")}));
+}
+
+// The new data folder appears whole, by one rename that replaces nothing; where the file system
+// cannot rename so, by a plain rename. A data folder made meanwhile is never replaced.
+TEST_F(NouvelleBoutique, TheNewDataFolderAppearsByOneRenameThatReplacesNothing) {
+  const struct {
+    const char* nom;
+    int raison;  // of the rename without replacing; 0: it succeeds
+    int resultat;
+  } cas[] = {{"renamed", 0, 0},
+             {"a file system without it", EINVAL, 0},
+             {"a data folder made meanwhile", EEXIST, -1}};
+  for (const auto& c : cas) {
+    fs::remove_all(chemin("donnee"));
+    SystemeSimule systeme;
+    if (c.raison != 0) {
+      systeme.echouer(Appel::RenommerSansRemplacer, "", c.raison);
+    }
+    std::string cheminEnCause;
+    EXPECT_EQ(creer("nouveau", 4, cheminEnCause, systeme.systeme()), c.resultat) << c.nom;
+    const std::vector<AppelVu> renommages = systeme.appelsDe(Appel::RenommerSansRemplacer);
+    ASSERT_EQ(renommages.size(), 1U) << c.nom;
+    EXPECT_EQ(renommages[0].chemin + " -> " + renommages[0].autreChemin,
+              chemin("boutique-init.tmp") + " -> " + chemin("donnee"))
+        << c.nom;
+    if (c.resultat == 0) {
+      EXPECT_EQ(contenuDossier(chemin("donnee")).size(), 3U) << c.nom;
+    } else {
+      EXPECT_EQ(cheminEnCause, "donnee") << c.nom;
+      EXPECT_EQ(noms(chemin("")), std::set<std::string>{}) << c.nom;
+    }
+  }
+}
+
+// What a set-up killed at any point left: its preparation folders go, and in a data folder that
+// was there before it, the files it linked before the password file go with them; a shop it
+// completed, and anything it did not make, stay as they are. The next set-up then succeeds.
+TEST_F(NouvelleBoutique, WhatAKilledSetUpLeftIsTakenBackByTheNext) {
+  const auto preparer = [this](const std::string& dossier) {
+    fs::create_directories(chemin(dossier));
+    deposerFichier(chemin(dossier + "/articles.txt"), "");
+    deposerFichier(chemin(dossier + "/client.txt"), "");
+    deposerFichier(chemin(dossier + "/mdp.txt"), "uvwxyz 4");
+    deposerFichier(chemin(dossier + "/mdp.txt.tmp"), "uv");
+  };
+  const auto lier = [this](const std::string& nom) {
+    fs::create_hard_link(chemin("donnee/boutique-init.tmp/" + nom), chemin("donnee/" + nom));
+  };
+  const struct {
+    const char* nom;
+    std::function<void()> laisser;
+    std::map<std::string, std::string> donnee;  // afterwards; absent: no data folder
+    bool refaire;                               // a new set-up then succeeds
+  } cas[] = {
+      {"beside, before the rename", [&] { preparer("boutique-init.tmp"); }, {}, true},
+      {"inside, nothing linked",
+       [&] { preparer("donnee/boutique-init.tmp"); },
+       {{"notes.txt", "à garder"}},
+       true},
+      {"inside, two of three linked",
+       [&] {
+         preparer("donnee/boutique-init.tmp");
+         lier("articles.txt");
+         lier("client.txt");
+       },
+       {{"notes.txt", "à garder"}},
+       true},
+      {"inside, all three linked",
+       [&] {
+         preparer("donnee/boutique-init.tmp");
+         lier("articles.txt");
+         lier("client.txt");
+         lier("mdp.txt");
+       },
+       {{"notes.txt", "à garder"},
+        {"articles.txt", ""},
+        {"client.txt", ""},
+        {"mdp.txt", "uvwxyz 4"}},
+       false},
+      {"a shop's own files and a killed save's",
+       [&] {
+         deposerFichier(chemin("donnee/client.txt"), "1 5 0\n");
+         deposerFichier(chemin("donnee/client.txt.tmp"), "1 6");
+       },
+       {{"notes.txt", "à garder"}, {"client.txt", "1 5 0\n"}, {"client.txt.tmp", "1 6"}},
+       false},
+  };
+  for (const auto& c : cas) {
+    fs::remove_all(chemin("donnee"));
+    fs::remove_all(chemin("boutique-init.tmp"));
+    const bool dedans = std::string(c.nom).starts_with("inside") || !c.donnee.empty();
+    if (dedans) {
+      fs::create_directory(chemin("donnee"));
+      deposerFichier(chemin("donnee/notes.txt"), "à garder");
+    }
+    c.laisser();
+    reprendreCreationInterrompue(chemin(""), systemeReel());
+    EXPECT_FALSE(fs::exists(chemin("boutique-init.tmp"))) << c.nom;
+    if (dedans) {
+      EXPECT_EQ(contenuDossier(chemin("donnee")), c.donnee) << c.nom;
+    } else {
+      EXPECT_FALSE(fs::exists(chemin("donnee"))) << c.nom;
+    }
+    std::string cheminEnCause;
+    EXPECT_EQ(creer("nouveau", 4, cheminEnCause) == 0, c.refaire) << c.nom;
+  }
 }
 
 TEST_F(NouvelleBoutique, AFileInPlaceOfTheDataFolderIsReported) {
@@ -242,7 +364,7 @@ TEST_F(NouvelleBoutique, TheWholeRunGoesThroughTheSeam) {
   taper("Secret1\nSecret1\n");
   capturerSortie();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutCree);
+  EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutSucces);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(sortieCapturee(),
             "Création d'une boutique dans " + dossier +

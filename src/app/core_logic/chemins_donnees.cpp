@@ -1,6 +1,8 @@
 // The paths of a shop's data.
 #include "app/core_logic/chemins_donnees.hpp"
 
+#include <utility>
+
 CheminsDonnees cheminsDonnees(std::string_view racine) {
   std::string dossier;
   if (!racine.empty() && racine != ".") {
@@ -9,6 +11,13 @@ CheminsDonnees cheminsDonnees(std::string_view racine) {
       dossier += '/';
     }
   }
-  dossier += "donnee";
-  return {dossier, dossier + "/articles.txt", dossier + "/client.txt", dossier + "/mdp.txt"};
+  return cheminsDansDossier(dossier + "donnee");
+}
+
+CheminsDonnees cheminsDansDossier(std::string dossier) {
+  CheminsDonnees chemins{std::move(dossier), {}, {}, {}};
+  chemins.articles = chemins.dossier + "/articles.txt";
+  chemins.clients = chemins.dossier + "/client.txt";
+  chemins.motDePasse = chemins.dossier + "/mdp.txt";
+  return chemins;
 }

@@ -15,3 +15,7 @@ struct CheminsDonnees {
 // The paths of the shop in the folder `racine`. The working directory, ".", gives the relative
 // paths the program has always used ("donnee/client.txt").
 CheminsDonnees cheminsDonnees(std::string_view racine);
+
+// The paths of the three files in the data folder `dossier` itself, wherever it is: a new shop's
+// files are made in a folder of their own before it becomes the shop's.
+CheminsDonnees cheminsDansDossier(std::string dossier);

@@ -151,6 +151,11 @@ const SystemeFichiers& systemeReel() {
       .changerMode = ::fchmod,
       .changerProprietaire = ::fchown,
       .renommer = ::rename,
+      .renommerSansRemplacer =
+          [](const char* ancien, const char* nouveau) {
+            return ::renameat2(AT_FDCWD, ancien, AT_FDCWD, nouveau, RENAME_NOREPLACE);
+          },
+      .lier = ::link,
       .supprimer = ::unlink,
       .creerDossier = ::mkdir,
       .supprimerDossier = ::rmdir,
@@ -197,6 +202,14 @@ bool lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, o
     position += lus;
   }
   return true;
+}
+
+void synchroniserDossier(const std::string& dossier, const SystemeFichiers& systeme) {
+  const int descripteur = systeme.ouvrir(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (descripteur >= 0) {
+    systeme.synchroniser(descripteur);
+    systeme.fermer(descripteur);
+  }
 }
 
 std::string dossierDe(std::string chemin) {

@@ -42,6 +42,10 @@ struct SystemeFichiers {
   std::function<int(int descripteur, uid_t proprietaire, gid_t groupe)> changerProprietaire;
   // rename(2).
   std::function<int(const char* ancien, const char* nouveau)> renommer;
+  // renameat2(2) with RENAME_NOREPLACE: fails with EEXIST rather than replace anything.
+  std::function<int(const char* ancien, const char* nouveau)> renommerSansRemplacer;
+  // link(2): a new name for a file; fails with EEXIST rather than replace anything.
+  std::function<int(const char* ancien, const char* nouveau)> lier;
   // unlink(2).
   std::function<int(const char* chemin)> supprimer;
   // mkdir(2).
@@ -119,6 +123,10 @@ bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_vie
 // False with errno set when a read or `recevoir` failed.
 bool lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, off_t fin,
                  const std::function<bool(std::string_view bloc)>& recevoir);
+
+// Puts the folder `dossier` on disk, as far as it can: once what it holds is made, a failure
+// here is no failure of the making (as SQLite treats a folder's sync), so nothing is returned.
+void synchroniserDossier(const std::string& dossier, const SystemeFichiers& systeme);
 
 // The folder that holds `chemin`, as a path naming it: "." for a bare name, "/" for a name at
 // the root. Trailing slashes name the same thing as without them.

@@ -23,10 +23,6 @@
 
 namespace {
 
-bool estBlanc(int c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');  // isspace in the C locale
-}
-
 bool estChiffre(int c) {
   return c >= '0' && c <= '9';
 }
@@ -329,6 +325,10 @@ double versDouble(const char* texte, char** fin) {
 }
 
 }  // namespace
+
+bool estBlanc(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');  // isspace in the C locale
+}
 
 bool sauterBlancs(FluxOctets& flux) {
   for (int c = flux.regarder(); c >= 0; c = flux.regarder()) {

@@ -15,6 +15,10 @@ enum class Conversion {
   finDuFlux  // the stream ended before anything but blanks
 };
 
+// Whether `c` is a blank as every read takes it, between numbers and around words: C-locale
+// whitespace, whatever the locale (blank, tab, newline, vertical tab, form feed, carriage return).
+bool estBlanc(int c);
+
 // Skips C-locale whitespace, newlines included. Returns false when the stream ends first.
 bool sauterBlancs(FluxOctets& flux);
 

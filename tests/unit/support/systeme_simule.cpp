@@ -35,6 +35,10 @@ const char* nomAppel(Appel appel) {
       return "fchown";
     case Appel::Renommer:
       return "rename";
+    case Appel::RenommerSansRemplacer:
+      return "renameat2";
+    case Appel::Lier:
+      return "link";
     case Appel::Supprimer:
       return "unlink";
     case Appel::CreerDossier:
@@ -160,6 +164,18 @@ SystemeSimule::SystemeSimule() {
       return -1;
     }
     return resultat(reel.renommer(ancien, nouveau));
+  };
+  systeme_.renommerSansRemplacer = [this, &reel](const char* ancien, const char* nouveau) {
+    if (enPanne(Appel::RenommerSansRemplacer, ancien, nouveau)) {
+      return -1;
+    }
+    return resultat(reel.renommerSansRemplacer(ancien, nouveau));
+  };
+  systeme_.lier = [this, &reel](const char* ancien, const char* nouveau) {
+    if (enPanne(Appel::Lier, ancien, nouveau)) {
+      return -1;
+    }
+    return resultat(reel.lier(ancien, nouveau));
   };
   systeme_.supprimer = [this, &reel](const char* chemin) {
     if (enPanne(Appel::Supprimer, chemin)) {

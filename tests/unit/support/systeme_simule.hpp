@@ -28,6 +28,8 @@ enum class Appel {
   ChangerMode,
   ChangerProprietaire,
   Renommer,
+  RenommerSansRemplacer,
+  Lier,
   Supprimer,
   CreerDossier,
   SupprimerDossier,

@@ -1,0 +1,542 @@
+// Setting up a new shop: the command line, the folder checks, the password typed twice, and the
+// making of the data folder and its files in a preparation folder, which then appear at once.
+#include "init/initialisation.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "app/core_logic/chemins_donnees.hpp"
+#include "app/core_logic/client.hpp"
+#include "app/core_logic/console.hpp"
+#include "app/core_logic/lecture_nombres.hpp"
+#include "app/core_logic/responsable.hpp"
+#include "app/core_logic/saisie_masquee.hpp"
+#include "app/core_logic/stockage.hpp"
+
+namespace {
+
+// The password hides the password without protecting it: nobody else needs to read it.
+constexpr mode_t kModeMotDePasse = 0600;
+constexpr mode_t kModeTable = 0666;
+constexpr mode_t kModeDossier = 0777;
+
+constexpr const char* kAide =
+    "Usage : boutique-init [DOSSIER]\n"
+    "Crée une nouvelle boutique dans DOSSIER (par défaut le dossier courant) : le dossier\n"
+    "DOSSIER/donnee/ avec un catalogue vide (articles.txt), une table des clients vide\n"
+    "(client.txt) et le mot de passe du responsable (mdp.txt). DOSSIER est créé s'il n'existe\n"
+    "pas, le dossier qui le contient devant exister.\n"
+    "\n"
+    "Le mot de passe est demandé deux fois, sans écho quand l'entrée standard est un terminal,\n"
+    "sinon lu ligne par ligne sur l'entrée standard. C'est un seul mot de 1 à 20 octets, sans\n"
+    "blanc. Il est chiffré par un décalage de César tiré au hasard de 1 à 25 : cela le cache\n"
+    "d'un coup d'œil mais ne le protège pas ; seul son propriétaire peut lire mdp.txt.\n"
+    "\n"
+    "Aucune donnée n'est jamais écrasée : si DOSSIER/donnee/ contient déjà l'un des trois\n"
+    "fichiers, rien n'est écrit.\n"
+    "\n"
+    "Options :\n"
+    "  -h, --help   affiche cette aide et s'arrête\n"
+    "  --           termine les options (pour un DOSSIER qui commence par un tiret)\n"
+    "\n"
+    "Code de sortie : 0 si la boutique est créée, 1 si elle ne l'est pas, 2 pour un appel\n"
+    "incorrect. Voir boutique-init(1) et boutique(1).\n";
+
+constexpr const char* kRienEcrit = " Rien n'a été écrit.\n";
+
+// What creerBoutique has made so far through `systeme`, to be undone if a later step fails.
+struct Creations {
+  const SystemeFichiers& systeme;
+  std::vector<std::string> dossiers;
+  std::vector<std::string> fichiers;
+
+  // Removes what was made, newest first, and keeps errno as the failure left it.
+  void defaire() const {
+    const int erreur = errno;
+    for (auto fichier = fichiers.rbegin(); fichier != fichiers.rend(); ++fichier) {
+      systeme.supprimer(fichier->c_str());
+    }
+    for (auto dossier = dossiers.rbegin(); dossier != dossiers.rend(); ++dossier) {
+      systeme.supprimerDossier(dossier->c_str());
+    }
+    errno = erreur;
+  }
+};
+
+// Makes the folder `dossier` unless it is there already. False, errno set, when it cannot be made.
+bool assurerDossier(const std::string& dossier, Creations& creations) {
+  if (creations.systeme.creerDossier(dossier.c_str(), kModeDossier) == 0) {
+    creations.dossiers.push_back(dossier);
+    return true;
+  }
+  return errno == EEXIST;  // a file in its place makes the next step fail with ENOTDIR
+}
+
+// Claims the name `chemin` with a new empty file, failing (EEXIST) when anything is there.
+bool reserverFichier(const std::string& chemin, mode_t mode, Creations& creations) {
+  const int descripteur =
+      creations.systeme.ouvrir(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (descripteur < 0) {
+    return false;
+  }
+  creations.fichiers.push_back(chemin);
+  creations.systeme.fermer(descripteur);
+  return true;
+}
+
+// The paths of the three data files in `chemins`, in the order the messages name them.
+std::vector<std::string> cheminsDe(const CheminsDonnees& chemins) {
+  return {chemins.articles, chemins.clients, chemins.motDePasse};
+}
+
+// `chemin` under `dossier` as the user wrote the folder.
+std::string dans(const std::string& dossier, std::string_view chemin) {
+  std::string resultat = dossier;
+  if (resultat.empty() || resultat.back() != '/') {
+    resultat += '/';
+  }
+  return resultat.append(chemin);
+}
+
+// The preparation folder beside the data folder of the shop in `racine`, and the one inside it.
+std::string preparationVoisine(const std::string& racine) {
+  return dans(dossierDe(cheminsDonnees(racine).dossier), kNomPreparation);
+}
+std::string preparationInterne(const std::string& racine) {
+  return dans(cheminsDonnees(racine).dossier, kNomPreparation);
+}
+
+// Whether `a` and `b` name one regular file (the same inode on the same device).
+bool memeFichier(const std::string& a, const std::string& b, const SystemeFichiers& systeme) {
+  struct stat etatA {};
+  struct stat etatB {};
+  return systeme.etatLien(a.c_str(), etatA) == 0 && systeme.etatLien(b.c_str(), etatB) == 0 &&
+         S_ISREG(etatA.st_mode) && etatA.st_dev == etatB.st_dev && etatA.st_ino == etatB.st_ino;
+}
+
+// Removes the preparation folder `preparation` and what a set-up puts there: the three files and
+// their savers' temporary files. A folder holding anything else, or anything else in its place,
+// is left as it is.
+void supprimerPreparation(const std::string& preparation, const SystemeFichiers& systeme) {
+  struct stat etat {};
+  if (systeme.etatLien(preparation.c_str(), etat) != 0 || !S_ISDIR(etat.st_mode)) {
+    return;
+  }
+  for (const std::string& fichier : cheminsDe(cheminsDansDossier(preparation))) {
+    systeme.supprimer(fichier.c_str());
+    systeme.supprimer(cheminTemporaire(fichier).c_str());
+  }
+  systeme.supprimerDossier(preparation.c_str());
+}
+
+// Takes the set-up lock of the folder `racine`, an exclusive flock that the system drops with the
+// process however it ends: two set-ups in one folder take turns, so that neither removes what
+// the other is preparing. Empty when the folder cannot be opened or locked (a file system
+// without locks), where the set-up goes on unlocked.
+DescripteurGarde verrouiller(const std::string& racine, const SystemeFichiers& systeme) {
+  DescripteurGarde dossier(systeme.ouvrir(racine.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0),
+                           systeme);
+  if (dossier.descripteur() < 0 || systeme.verrouiller(dossier.descripteur(), LOCK_EX) != 0) {
+    return {};
+  }
+  return dossier;
+}
+
+// Makes the three files of a new shop in the new folder `preparation`, named `relative` in the
+// shop's folder, each written by its own saver, which reports a failure in its own words. False
+// with errno set and `cheminEnCause` named when a step fails; what was made stays in `creations`.
+bool preparer(const std::string& preparation, const std::string& relative, const std::string& mdp,
+              int decalage, Creations& creations, std::string& cheminEnCause) {
+  const std::vector<std::string> relatifs = fichiersDeDonnees();
+  if (creations.systeme.creerDossier(preparation.c_str(), kModeDossier) != 0) {
+    cheminEnCause = relative;  // what a killed set-up left and holds more, or a race
+    return false;
+  }
+  creations.dossiers.push_back(preparation);
+  const Stockage stockage{creations.systeme, cheminsDansDossier(preparation)};
+  const std::vector<std::string> chemins = cheminsDe(stockage.chemins);
+  // Each file is first claimed with its mode, which its saver then keeps.
+  for (std::size_t i = 0; i < chemins.size(); ++i) {
+    const mode_t mode = chemins[i] == stockage.chemins.motDePasse ? kModeMotDePasse : kModeTable;
+    if (!reserverFichier(chemins[i], mode, creations)) {
+      cheminEnCause = relatifs[i];
+      return false;
+    }
+  }
+  std::string chiffre = mdp;
+  if (!sauvegardArticles({}, {}, {}, {}, 0, ResteDuFichier{}, stockage)) {
+    cheminEnCause = relatifs[0];
+  } else if (!sauvegarde_clients({}, {}, {}, 0, ResteDuFichier{}, stockage)) {
+    cheminEnCause = relatifs[1];
+  } else if (enregistrerMotDePasse(chiffre, decalage, stockage) != 0) {
+    cheminEnCause = relatifs[2];
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// Renames the prepared folder into the data folder `donnees` that does not exist, without
+// replacing anything, then puts the shop's folder on disk. Where the file system cannot rename
+// without replacing, a plain rename, which replaces no folder that holds anything, nor any file.
+// Returns 0, or -1 when something is there now, -2 on another failure (errno set).
+int renommerEnPlace(const std::string& preparation, const std::string& donnees,
+                    const SystemeFichiers& systeme) {
+  if (systeme.renommerSansRemplacer(preparation.c_str(), donnees.c_str()) != 0 &&
+      ((errno != EINVAL && errno != ENOSYS) ||
+       systeme.renommer(preparation.c_str(), donnees.c_str()) != 0)) {
+    return errno == EEXIST || errno == ENOTEMPTY ? -1 : -2;
+  }
+  synchroniserDossier(dossierDe(donnees), systeme);
+  return 0;
+}
+
+// Links the prepared files into the data folder that exists, the password file last: a shop is
+// whole once it is there, and a set-up killed before leaves files that the next one recognises.
+// Nothing is replaced. Returns 0, or -1 when a data file is there, -2 on another failure (errno
+// set), `cheminEnCause` naming it; each link made is in `creations`.
+int lierDans(const CheminsDonnees& donnees, const std::string& preparation, Creations& creations,
+             std::string& cheminEnCause) {
+  const std::vector<std::string> relatifs = fichiersDeDonnees();
+  const std::vector<std::string> sources = cheminsDe(cheminsDansDossier(preparation));
+  const std::vector<std::string> cibles = cheminsDe(donnees);
+  for (std::size_t i = 0; i < cibles.size(); ++i) {
+    if (creations.systeme.lier(sources[i].c_str(), cibles[i].c_str()) != 0) {
+      cheminEnCause = relatifs[i];
+      return errno == EEXIST ? -1 : -2;
+    }
+    creations.fichiers.push_back(cibles[i]);
+  }
+  synchroniserDossier(donnees.dossier, creations.systeme);
+  return 0;
+}
+
+// Writes "boutique-init : " and the message to standard error.
+void signaler(const std::string& message) {
+  ecrireErreur("boutique-init : " + message);
+}
+
+int refuserAppel(const std::string& message) {
+  signaler(message + "\nEssayez « boutique-init --help ».\n");
+  return kStatutUsage;
+}
+
+// The reason errno gives, as the system says it.
+std::string raison(int numero = errno) {
+  return std::strerror(numero);
+}
+
+// Says why the shop cannot be made in `dossier`: `cheminEnCause`, relative to it (empty: the
+// folder itself), could not be made for the reason errno gives.
+void signalerEchec(const std::string& dossier, const std::string& cheminEnCause) {
+  if (cheminEnCause.empty()) {
+    signaler("impossible de créer le dossier " + dossier + " : " + raison() + "." + kRienEcrit);
+  } else {
+    signaler("impossible de créer " + dans(dossier, cheminEnCause) + " : " + raison() +
+             ". La boutique n'a pas été créée.\n");
+  }
+}
+
+void refuserDonneesExistantes(const std::string& dossier,
+                              const std::vector<std::string>& existants) {
+  for (const std::string& chemin : existants) {
+    signaler(dans(dossier, chemin) + " existe déjà.\n");
+  }
+  signaler(std::string("les données d'une boutique ne sont jamais écrasées.") + kRienEcrit);
+}
+
+// What the command line asks for.
+struct LigneDeCommande {
+  std::string dossier = ".";  // the shop's folder
+  bool parDefaut = true;      // no folder was named: the current one
+};
+
+// Reads the command line into `ligne`. Returns the status to end with at once (after the help,
+// or a wrong call with its message), or nothing to go on.
+std::optional<int> lireLigneDeCommande(int argc, const char* const* argv, LigneDeCommande& ligne) {
+  std::vector<std::string> dossiers;
+  bool finOptions = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (!finOptions && (argument == "-h" || argument == "--help")) {
+      afficherTexte(kAide);
+      return kStatutSucces;
+    }
+    if (!finOptions && argument == "--") {
+      finOptions = true;
+    } else if (!finOptions && argument.size() > 1 && argument[0] == '-') {
+      return refuserAppel("option inconnue : " + argument);
+    } else {
+      dossiers.push_back(argument);
+    }
+  }
+  if (dossiers.size() > 1) {
+    return refuserAppel("un seul DOSSIER est attendu.");
+  }
+  if (!dossiers.empty()) {
+    ligne.dossier = dossiers.front();
+    ligne.parDefaut = false;
+  }
+  return std::nullopt;
+}
+
+// Whether a shop can be made in the folder `dossier` that does not exist: only the folder itself
+// is made, in a folder that must be there and writable.
+bool verifierDossierAbsent(const std::string& dossier, const SystemeFichiers& systeme) {
+  const std::string parent = dossierDe(dossier);
+  struct stat etat {};
+  if (systeme.etat(parent.c_str(), etat) != 0 ||
+      systeme.acceder(parent.c_str(), W_OK | X_OK) != 0) {
+    signalerEchec(dossier, "");
+    return false;
+  }
+  return true;
+}
+
+// Whether a shop can be made in the folder `dossier` that exists, with the message why not:
+// where its files go (the data folder when there is one, else the folder) must be writable,
+// and none of them may be there.
+bool verifierDossierPresent(const std::string& dossier, const SystemeFichiers& systeme) {
+  // A folder the user may not enter cannot hold the shop's files.
+  if (systeme.acceder(dossier.c_str(), X_OK) != 0) {
+    signaler("impossible d'entrer dans le dossier " + dossier + " : " + raison() + "." +
+             kRienEcrit);
+    return false;
+  }
+  const CheminsDonnees donnees = cheminsDonnees(dossier);
+  const std::vector<std::string> relatifs = fichiersDeDonnees();
+  struct stat etat {};
+  if (systeme.etat(donnees.dossier.c_str(), etat) != 0) {
+    if (errno != ENOENT || systeme.acceder(dossier.c_str(), W_OK | X_OK) != 0) {
+      signalerEchec(dossier, dossierDonnees());
+      return false;
+    }
+    return true;
+  }
+  if (!S_ISDIR(etat.st_mode)) {
+    errno = ENOTDIR;
+  }
+  if (!S_ISDIR(etat.st_mode) || systeme.acceder(donnees.dossier.c_str(), W_OK | X_OK) != 0) {
+    signalerEchec(dossier, relatifs[0]);
+    return false;
+  }
+  const std::vector<std::string> existants = fichiersExistants(dossier, systeme);
+  if (!existants.empty()) {
+    refuserDonneesExistantes(dossier, existants);
+    return false;
+  }
+  return true;
+}
+
+// Whether a shop can be made in `dossier`, with the message why not: checked before the
+// password is asked for, so that it is not typed in vain.
+bool verifierDossier(const std::string& dossier, const SystemeFichiers& systeme) {
+  struct stat etat {};
+  if (systeme.etat(dossier.c_str(), etat) == 0) {
+    if (!S_ISDIR(etat.st_mode)) {
+      signaler(dossier + " n'est pas un dossier." + kRienEcrit);
+      return false;
+    }
+    return verifierDossierPresent(dossier, systeme);
+  }
+  if (errno != ENOENT) {
+    signaler("impossible d'utiliser le dossier " + dossier + " : " + raison() + "." + kRienEcrit);
+    return false;
+  }
+  return verifierDossierAbsent(dossier, systeme);
+}
+
+// Shows `invite`, then reads one line of standard input with the echo off on a terminal; the
+// newline is not part of it. Returns nothing at the end of input before any byte.
+std::optional<std::string> lireMotDePasse(const char* invite) {
+  std::string ligne;
+  bool lue = false;
+  {
+    const SaisieMasquee masque(RetourLigne::ecritParLeProgramme);
+    afficherTexte(invite);
+    // Past a password's length the entry is refused whatever follows: it is not kept.
+    lue = lireLigne(ligne, kLongueurMaxMotDePasse + 1);
+  }
+  afficherTexte("\n");  // the Enter key was not echoed
+  if (!lue) {
+    return std::nullopt;
+  }
+  return ligne;
+}
+
+// The new password, typed twice; nothing, with the message why, when it is refused.
+std::optional<std::string> saisirMotDePasse() {
+  std::optional<std::string> mdp = lireMotDePasse("Nouveau mot de passe du responsable : ");
+  if (!mdp) {
+    signaler(std::string("fin de l'entrée avant le mot de passe.") + kRienEcrit);
+    return std::nullopt;
+  }
+  const std::string motif = motifRefusMotDePasse(*mdp);
+  if (!motif.empty()) {
+    signaler("mot de passe refusé : " + motif + "." + kRienEcrit);
+    return std::nullopt;
+  }
+  const std::optional<std::string> confirmation = lireMotDePasse("Confirmez le mot de passe : ");
+  if (!confirmation) {
+    signaler(std::string("fin de l'entrée avant la confirmation du mot de passe.") + kRienEcrit);
+    return std::nullopt;
+  }
+  if (*confirmation != *mdp) {
+    signaler(std::string("les deux saisies du mot de passe diffèrent.") + kRienEcrit);
+    return std::nullopt;
+  }
+  return mdp;
+}
+
+// Makes the shop in the folder of `ligne` with a shift drawn now. Returns the status.
+int creerDans(const LigneDeCommande& ligne, const std::string& mdp,
+              const SystemeFichiers& systeme) {
+  const std::string& dossier = ligne.dossier;
+  std::random_device alea;
+  std::string cheminEnCause;
+  const int resultat = creerBoutique(mdp, choisirDecalage(alea), dossier, systeme, cheminEnCause);
+  if (resultat == 0) {
+    afficher("Boutique créée dans ", dans(dossier, dossierDonnees()),
+             " : catalogue vide, aucun client, mot de passe enregistré.\n"
+             "Lancez boutique depuis ",
+             ligne.parDefaut ? std::string("ce dossier") : dossier, " pour l'ouvrir.\n");
+    return kStatutSucces;
+  }
+  if (resultat == -1) {
+    refuserDonneesExistantes(dossier, {cheminEnCause});
+  } else {
+    signalerEchec(dossier, cheminEnCause);
+  }
+  return kStatutRefus;
+}
+
+}  // namespace
+
+std::string motifRefusMotDePasse(std::string_view mdp) {
+  if (mdp.empty()) {
+    return "il est vide";
+  }
+  if (mdp.size() > kLongueurMaxMotDePasse) {
+    return "il dépasse " + std::to_string(kLongueurMaxMotDePasse) +
+           " octets (une lettre accentuée en compte deux)";
+  }
+  for (const char c : mdp) {
+    if (estBlanc(static_cast<unsigned char>(c))) {
+      return "il contient un blanc, alors que la connexion ne lit qu'un mot";
+    }
+  }
+  // The login keeps the bytes before a NUL only: a word holding one could never match.
+  if (mdp.find('\0') != std::string_view::npos) {
+    return "il contient un octet nul, que la connexion ne lit pas";
+  }
+  return {};
+}
+
+std::string dossierDonnees() {
+  return cheminsDonnees(".").dossier;
+}
+
+std::vector<std::string> fichiersDeDonnees() {
+  return cheminsDe(cheminsDonnees("."));
+}
+
+std::vector<std::string> fichiersExistants(const std::string& racine,
+                                           const SystemeFichiers& systeme) {
+  std::vector<std::string> existants;
+  const std::vector<std::string> relatifs = fichiersDeDonnees();
+  const std::vector<std::string> chemins = cheminsDe(cheminsDonnees(racine));
+  for (std::size_t i = 0; i < chemins.size(); ++i) {
+    struct stat etat {};
+    if (systeme.etatLien(chemins[i].c_str(), etat) == 0) {
+      existants.push_back(relatifs[i]);
+    }
+  }
+  return existants;
+}
+
+void reprendreCreationInterrompue(const std::string& racine, const SystemeFichiers& systeme) {
+  supprimerPreparation(preparationVoisine(racine), systeme);
+  const std::string interne = preparationInterne(racine);
+  const CheminsDonnees prepares = cheminsDansDossier(interne);
+  const CheminsDonnees donnees = cheminsDonnees(racine);
+  // The password file is linked last: without it, the files linked before are the
+  // preparation's own, never a shop's.
+  if (!memeFichier(donnees.motDePasse, prepares.motDePasse, systeme)) {
+    for (const auto& [donnee, prepare] : {std::pair{donnees.articles, prepares.articles},
+                                          std::pair{donnees.clients, prepares.clients}}) {
+      if (memeFichier(donnee, prepare, systeme)) {
+        systeme.supprimer(donnee.c_str());
+      }
+    }
+  }
+  supprimerPreparation(interne, systeme);
+}
+
+int creerBoutique(const std::string& mdp, int decalage, const std::string& racine,
+                  const SystemeFichiers& systeme, std::string& cheminEnCause) {
+  Creations creations{systeme, {}, {}};
+  if (racine != "." && !assurerDossier(racine, creations)) {
+    cheminEnCause.clear();
+    return -2;
+  }
+  const DescripteurGarde verrou = verrouiller(racine, systeme);
+  reprendreCreationInterrompue(racine, systeme);
+  const CheminsDonnees donnees = cheminsDonnees(racine);
+  struct stat etat {};
+  const bool dossierPresent = systeme.etat(donnees.dossier.c_str(), etat) == 0;
+  if ((dossierPresent && !S_ISDIR(etat.st_mode)) || (!dossierPresent && errno != ENOENT)) {
+    if (dossierPresent) {
+      errno = ENOTDIR;
+    }
+    cheminEnCause = dossierPresent ? fichiersDeDonnees()[0] : dossierDonnees();
+    creations.defaire();
+    return -2;
+  }
+  const std::string preparation =
+      dossierPresent ? preparationInterne(racine) : preparationVoisine(racine);
+  const std::string relative =
+      dossierPresent ? dans(dossierDonnees(), kNomPreparation) : std::string(kNomPreparation);
+  int resultat = -2;
+  if (preparer(preparation, relative, mdp, decalage, creations, cheminEnCause)) {
+    resultat = dossierPresent ? lierDans(donnees, preparation, creations, cheminEnCause)
+                              : renommerEnPlace(preparation, donnees.dossier, systeme);
+    if (resultat != 0 && !dossierPresent) {
+      cheminEnCause = dossierDonnees();
+    }
+  }
+  if (resultat != 0) {
+    creations.defaire();
+    return resultat;
+  }
+  supprimerPreparation(preparation, systeme);  // renamed, there is nothing left of it
+  return 0;
+}
+
+int initialiserBoutique(int argc, const char* const* argv, const SystemeFichiers& systeme) {
+  LigneDeCommande ligne;
+  if (const std::optional<int> statut = lireLigneDeCommande(argc, argv, ligne)) {
+    return *statut;
+  }
+  {
+    // What a killed set-up left is removed first, so that it neither blocks this one nor stays.
+    const DescripteurGarde verrou = verrouiller(ligne.dossier, systeme);
+    reprendreCreationInterrompue(ligne.dossier, systeme);
+  }
+  if (!verifierDossier(ligne.dossier, systeme)) {
+    return kStatutRefus;
+  }
+  afficher("Création d'une boutique dans ", dans(ligne.dossier, dossierDonnees()), "\n");
+  const std::optional<std::string> mdp = saisirMotDePasse();
+  if (!mdp) {
+    return kStatutRefus;
+  }
+  return creerDans(ligne, *mdp, systeme);
+}
