@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -428,10 +429,9 @@ std::string motifRefusMotDePasse(std::string_view mdp) {
     return "il dépasse " + std::to_string(kLongueurMaxMotDePasse) +
            " octets (une lettre accentuée en compte deux)";
   }
-  for (const char c : mdp) {
-    if (estBlanc(static_cast<unsigned char>(c))) {
-      return "il contient un blanc, alors que la connexion ne lit qu'un mot";
-    }
+  if (std::any_of(mdp.begin(), mdp.end(),
+                  [](char c) { return estBlanc(static_cast<unsigned char>(c)); })) {
+    return "il contient un blanc, alors que la connexion ne lit qu'un mot";
   }
   // The login keeps the bytes before a NUL only: a word holding one could never match.
   if (mdp.find('\0') != std::string_view::npos) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/core_logic/console.hpp"
+#include "app/core_logic/fichiers.hpp"
 #include "app/core_logic/lecture_nombres.hpp"
 #include "support/outils.hpp"
 
@@ -92,10 +93,10 @@ TEST(FluxEnBlocs, ACommaEndingABlockBeforeNoDigitStaysAComma) {
   ASSERT_TRUE(dossier.cree());
   const std::string avant(kBloc - 2, ' ');
   deposerFichier(dossier.sous("saisie"), avant + "2,x\n");
-  const int descripteur = ::open(dossier.sous("saisie").c_str(), O_RDONLY);
-  ASSERT_GE(descripteur, 0);
+  const DescripteurGarde fichier(::open(dossier.sous("saisie").c_str(), O_RDONLY), systemeReel());
+  ASSERT_GE(fichier.descripteur(), 0);
   std::array<char, kBloc> tampon{};
-  FluxDescripteur flux(descripteur, tampon);
+  FluxDescripteur flux(fichier.descripteur(), tampon);
   float reel = 0;
   ASSERT_EQ(convertirFlottantSaisi(flux, reel), Conversion::reussie);
   EXPECT_EQ(reel, 2.0F);
@@ -103,7 +104,6 @@ TEST(FluxEnBlocs, ACommaEndingABlockBeforeNoDigitStaysAComma) {
   EXPECT_EQ(flux.regarder(), ',');
   flux.prendre();
   EXPECT_EQ(flux.regarder(), 'x');
-  ::close(descripteur);
 }
 
 // A read that finds nothing although poll said there was something (another reader took it in

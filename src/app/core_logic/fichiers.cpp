@@ -74,7 +74,7 @@ bool garderAttributs(const SystemeFichiers& systeme, int descripteur, const stru
 }
 
 // Appends `reste` to the file `descripteur`: its bytes held, then those it copies.
-bool copierReste(const SystemeFichiers& systeme, int descripteur, ResteACopier reste) {
+bool copierReste(const SystemeFichiers& systeme, int descripteur, const ResteACopier& reste) {
   if (!toutEcrire(systeme, descripteur, reste.octets)) {
     return false;
   }
@@ -87,7 +87,8 @@ bool copierReste(const SystemeFichiers& systeme, int descripteur, ResteACopier r
 // what the file replaces, or null for a new file. False with errno set on failure, `temporaire`
 // then removed.
 bool ecrireTemporaire(const SystemeFichiers& systeme, const std::string& temporaire,
-                      const struct stat* ancien, std::string_view contenu, ResteACopier reste) {
+                      const struct stat* ancien, std::string_view contenu,
+                      const ResteACopier& reste) {
   // What a killed save left under this name is removed, never opened: it may since have become
   // a link or another user's file, and a save writes only into a file it has just created.
   if (systeme.supprimer(temporaire.c_str()) != 0 && errno != ENOENT) {
@@ -228,7 +229,7 @@ std::string cheminTemporaire(const std::string& fichier) {
 }
 
 bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme, ResteACopier reste) {
+                      const SystemeFichiers& systeme, const ResteACopier& reste) {
   const SignauxIgnores sansSignal{SIGXFSZ};
   std::string cible = chemin;
   struct stat etat {};

@@ -145,4 +145,4 @@ std::string dossierDe(std::string chemin);
 // On failure returns false with errno set to the reason of the failing step; the target is as it
 // was and no temporary file remains.
 bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme, ResteACopier reste = {});
+                      const SystemeFichiers& systeme, const ResteACopier& reste = {});
