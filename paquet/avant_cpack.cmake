@@ -1,6 +1,8 @@
 # Read by cpack before it makes a package (CPACK_PROJECT_CONFIG_FILE). The dependencies of the
 # Debian package on the system's libraries are computed by dpkg-shlibdeps; without it CPack
 # would make a package that depends on nothing, and installing it could break at run time.
+# Its documents are compressed by gzip, and its time stamps are the sources', for a package
+# that is the same wherever and whenever it is built.
 if(CPACK_GENERATOR STREQUAL "DEB")
   cmake_policy(SET CMP0109 NEW)  # a program is what may be run
   find_program(BOUTIQUE_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -8,5 +10,15 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     message(FATAL_ERROR
       "dpkg-shlibdeps was not found: it computes the package's dependencies, and a package "
       "without them is not made. Install it (apt-get install dpkg-dev) and run cpack again.")
+  endif()
+  # Compressed by CMake itself, a document holds the time of its build: a package's must not.
+  if(NOT CPACK_BOUTIQUE_GZIP)
+    message(FATAL_ERROR
+      "gzip was not found when the build was configured: the package's documents must be "
+      "compressed by gzip -9n. Install it (apt-get install gzip), configure again and build.")
+  endif()
+  # The package's time stamps: those of the builder, else the last commit's.
+  if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "" AND NOT CPACK_BOUTIQUE_DATE_SOURCE STREQUAL "")
+    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_BOUTIQUE_DATE_SOURCE}")
   endif()
 endif()

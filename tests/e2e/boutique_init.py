@@ -334,8 +334,7 @@ class Essais:
         where the tests run as root, who may write anywhere."""
         setpriv = shutil.which("setpriv")
         if os.geteuid() == 0 and setpriv is None:
-            print("SKIP refusals before the password: needs setpriv to run as another user")
-            return
+            outils_essai.ignorer("refusals before the password: needs setpriv to run as another user")
         refus = "La boutique n'a pas été créée.\n"
         refuse = f"{os.strerror(13)}."  # EACCES
         cas = [
@@ -398,8 +397,7 @@ class Essais:
         and leaves nothing of the killed one."""
         strace = shutil.which("strace")
         if strace is None:
-            print("SKIP interrupted set-ups: strace not found")
-            return
+            outils_essai.ignorer("interrupted set-ups: strace not found")
         env = dict(os.environ)
         env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         envoyes = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL]
@@ -475,10 +473,6 @@ class Essais:
                         self.verifier(f"{nom}: other file", f.read(), "à garder\n")
 
     # A terminal ------------------------------------------------------------------------------
-
-    def terminal(self):
-        self.terminal_echo_coupe()
-        self.terminal_signal()
 
     def attendre(self, maitre, lu, texte, processus):
         echeance = time.monotonic() + DELAI_SECONDES
@@ -572,32 +566,40 @@ class Essais:
             os.close(maitre)
             os.close(esclave)
 
-    def tout(self):
-        self.a_nettoyer = []
+
+
+def verification(methode):
+    """One check of Essais as a function of the two programs, returning its problems."""
+    def verifier(init, programme):
+        essais = Essais(init, programme)
+        essais.a_nettoyer = []
         try:
-            self.nouvelle_boutique()
-            self.dossier_courant()
-            self.decalages_tires()
-            self.mots_de_passe_refuses()
-            self.donnees_existantes()
-            self.appels_refuses()
-            self.sauvegarde_refusee()
-            self.refus_avant_mot_de_passe()
-            self.interruptions()
-            self.terminal()
+            getattr(essais, methode)()
         finally:
-            for travail in self.a_nettoyer:
+            for travail in essais.a_nettoyer:
                 shutil.rmtree(travail, ignore_errors=True)
-        return self.problemes
+        return essais.problemes
+    verifier.__name__ = methode
+    return verifier
+
+
+VERIFICATIONS = [verification(methode) for methode in (
+    "nouvelle_boutique", "dossier_courant", "decalages_tires", "mots_de_passe_refuses",
+    "donnees_existantes", "appels_refuses", "sauvegarde_refusee", "refus_avant_mot_de_passe",
+    "interruptions", "terminal_echo_coupe", "terminal_signal")]
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--init", required=True, help="the boutique-init program")
-    parser.add_argument("--program", required=True, help="the boutique program")
+    parser = outils_essai.analyseur_de_verifications(__doc__.splitlines()[0], VERIFICATIONS)
+    parser.add_argument("--init", help="the boutique-init program")
+    parser.add_argument("--program", help="the boutique program")
     arguments = parser.parse_args()
-    problemes = Essais(os.path.abspath(arguments.init), os.path.abspath(arguments.program)).tout()
-    return outils_essai.conclure("boutique_init", problemes)
+    if outils_essai.lister_si_demande(arguments, VERIFICATIONS):
+        return 0
+    if arguments.init is None or arguments.program is None:
+        parser.error("--init and --program are required")
+    return outils_essai.executer("boutique_init", VERIFICATIONS, arguments.verification,
+                                 os.path.abspath(arguments.init), os.path.abspath(arguments.program))
 
 
 if __name__ == "__main__":

@@ -223,8 +223,7 @@ def fichier_lecture_seule(programme):
         os.chmod(os.path.join(travail, "donnee", "client.txt"), 0o444)
         commande = comme_autre_utilisateur(programme, travail)
         if commande is None:
-            print("SKIP read-only file: needs setpriv to run as another user")
-            return []
+            outils_essai.ignorer("read-only file: needs setpriv to run as another user")
         resultat = subprocess.run(
             commande,
             cwd=travail,
@@ -247,8 +246,7 @@ def blocs_de_sortie(programme):
     """A long session with its input and output in files: few, large writes to the output."""
     strace = shutil.which("strace")
     if strace is None:
-        print("SKIP output blocks: strace not found")
-        return []
+        outils_essai.ignorer("output blocks: strace not found")
     travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
         with open(os.path.join(travail, "input"), "w") as f:
@@ -270,8 +268,7 @@ def blocs_de_sortie(programme):
                 timeout=60,
             )
         if resultat.returncode != 0 or not os.path.exists(trace):
-            print(f"SKIP output blocks: strace could not trace ({resultat.stderr[-200:]!r})")
-            return []
+            outils_essai.ignorer(f"output blocks: strace could not trace ({resultat.stderr[-200:]!r})")
         taille = os.path.getsize(os.path.join(travail, "output"))
         with open(trace) as f:
             ecritures = sum(1 for ligne in f if ligne.startswith("write(1,"))
@@ -309,8 +306,7 @@ def tables_illisibles(programme):
         try:
             commande = comme_autre_utilisateur(programme, travail)
             if commande is None:
-                print("SKIP unreadable tables: needs setpriv to run as another user")
-                return []
+                outils_essai.ignorer("unreadable tables: needs setpriv to run as another user")
             os.chmod(os.path.join(travail, "donnee", "articles.txt"), mode_articles)
             os.chmod(os.path.join(travail, "donnee", "client.txt"), mode_clients)
             resultat = subprocess.run(commande, cwd=travail, input=tape, capture_output=True,

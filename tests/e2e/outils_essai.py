@@ -77,27 +77,77 @@ def arreter(processus):
         processus.wait()
 
 
-def verifier(nom, description, verifications):
-    """The main of a script of checks: runs each of `verifications` on the program named by
-    --program (each returns its problems), removes the folders creer made, and reports as
-    conclure does; returns the exit status."""
-    analyseur = argparse.ArgumentParser(description=description)
-    analyseur.add_argument("--program", required=True)
-    programme = os.path.abspath(analyseur.parse_args().program)
-    problemes = []
-    for verification in verifications:
-        problemes += verification(programme)
-    for travail in crees:
-        shutil.rmtree(travail, ignore_errors=True)
-    return conclure(nom, problemes)
-
-
 def conclure(nom, problemes):
     """Prints each problem and the count under the script's name; returns the exit status."""
     for probleme in problemes:
         print(f"FAIL {probleme}")
     print(f"{nom}: {len(problemes)} problem(s)")
     return 1 if problemes else 0
+
+
+# The exit status of a check that cannot run here, which CTest reports as skipped
+# (SKIP_RETURN_CODE), never as passed.
+STATUT_IGNORE = 77
+
+
+class Ignoree(Exception):
+    """Raised by a check that cannot run here; its text says why."""
+
+
+def ignorer(raison):
+    """Ends the check in progress as one that cannot run here, for `raison`."""
+    raise Ignoree(raison)
+
+
+def executer(nom, verifications, selection, *arguments):
+    """Runs those of `verifications` named in `selection` (all when it is empty), each called
+    with `arguments` and returning its problems; removes the folders creer made; reports as
+    conclure does. A check that calls ignorer is said skipped, with its reason; when every check
+    run was, the status is STATUT_IGNORE."""
+    choisies = [v for v in verifications if not selection or v.__name__ in selection]
+    inconnues = set(selection) - {v.__name__ for v in verifications}
+    problemes = [f"no such check: {', '.join(sorted(inconnues))}"] if inconnues else []
+    ignorees = 0
+    for verification in choisies:
+        try:
+            problemes += verification(*arguments)
+        except Ignoree as raison:
+            print(f"SKIP {verification.__name__}: {raison}")
+            ignorees += 1
+    for travail in crees:
+        shutil.rmtree(travail, ignore_errors=True)
+    statut = conclure(nom, problemes)
+    return STATUT_IGNORE if statut == 0 and choisies and ignorees == len(choisies) else statut
+
+
+def analyseur_de_verifications(description, verifications):
+    """The command line of a script of checks: --verification NAME runs that one alone (again
+    for more), --lister prints their names, one a line, for the build to make each a test."""
+    analyseur = argparse.ArgumentParser(description=description)
+    analyseur.add_argument("--verification", action="append", default=[],
+                           help="run only this check: " + ", ".join(v.__name__ for v in verifications))
+    analyseur.add_argument("--lister", action="store_true", help="print the checks' names")
+    return analyseur
+
+
+def lister_si_demande(arguments, verifications):
+    """With --lister, prints the checks' names and returns True."""
+    if arguments.lister:
+        print("\n".join(v.__name__ for v in verifications))
+    return arguments.lister
+
+
+def verifier(nom, description, verifications):
+    """The main of a script of checks on the program named by --program (see
+    analyseur_de_verifications and executer); returns the exit status."""
+    analyseur = analyseur_de_verifications(description, verifications)
+    analyseur.add_argument("--program")
+    arguments = analyseur.parse_args()
+    if lister_si_demande(arguments, verifications):
+        return 0
+    if arguments.program is None:
+        analyseur.error("--program is required")
+    return executer(nom, verifications, arguments.verification, os.path.abspath(arguments.program))
 
 
 class Dialogue:

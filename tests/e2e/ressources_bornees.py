@@ -163,40 +163,40 @@ def apercu(octets):
     return repr(octets[:200]) + (f"... ({len(octets)} bytes)" if len(octets) > 200 else "")
 
 
-def comparer(programme, nom, fichiers, saisie, fichiers_courts, saisie_courte, borne, tubes=(False, True)):
+def comparer(programme, nom, fichiers, saisie, fichiers_courts, saisie_courte):
+    """The huge run says and saves what the short equivalent does, from a file and a pipe."""
     problemes = []
     attendu = lancer(programme, fichiers_courts, saisie_courte, False, False)
-    for par_tube in tubes:
-        obtenu = lancer(programme, fichiers, saisie, par_tube, borne)
+    for par_tube in (False, True):
+        obtenu = lancer(programme, fichiers, saisie, par_tube, False)
         mode = "pipe" if par_tube else "file"
         for i, quoi in enumerate(("stdout", "stderr", "status", "donnee/")):
             if obtenu[i] != attendu[i]:
                 problemes.append(f"{nom} ({mode}): {quoi} {apercu(obtenu[i]) if i < 2 else obtenu[i]!r}"
                                  f", expected {apercu(attendu[i]) if i < 2 else attendu[i]!r}")
-        if borne and obtenu[4] > LIMITE_RESIDENTE_KIB:
+    return problemes
+
+
+def borner(programme, nom, fichiers, saisie):
+    """The huge run, under an address-space limit, ends as a run that held nothing of what it
+    was fed, within LIMITE_RESIDENTE_KIB of resident memory."""
+    problemes = []
+    for par_tube in (False, True):
+        obtenu = lancer(programme, fichiers, saisie, par_tube, True)
+        mode = "pipe" if par_tube else "file"
+        if obtenu[2] != 0:
+            problemes.append(f"{nom} ({mode}): status {obtenu[2]} under the address-space limit")
+        if obtenu[4] > LIMITE_RESIDENTE_KIB:
             problemes.append(f"{nom} ({mode}): peak resident memory {obtenu[4]} KiB")
         print(f"{nom} ({mode}): peak {obtenu[4]} KiB")
     return problemes
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--sanitizer", action="store_true",
-                        help="a sanitizer build: no memory bound can be set or checked")
-    arguments = parser.parse_args()
-    programme = os.path.abspath(arguments.program)
-    borne = not arguments.sanitizer
-    if not borne:
-        print("SKIP memory bounds: sanitizer build")
-
-    annexe = tempfile.mkdtemp(prefix="boutique-bornes-annexe-")
-    vingt_et_un_nuls = os.path.join(annexe, "nuls")
-    with open(vingt_et_un_nuls, "wb") as f:
-        f.write(b"\0" * 21)
+def cas_ordinaires():
+    """The huge inputs and files, each with its short equivalent."""
     donnees = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP}
     taille = 24 * MO
-    cas = [
+    return [
         ("a line of blanks at the interface choice",
          donnees, b" " * taille + b"\n2\n" + SESSION.encode(),
          donnees, b" \n2\n" + SESSION.encode()),
@@ -229,22 +229,62 @@ def main():
          b"1\nboutique\n12\n",
          dict(donnees, **{"articles.txt": ARTICLES + "x\n"}), b"1\nboutique\n12\n"),
     ]
-    if noeuds_possibles():
-        cas += [
-            ("data files that are links to a device that never ends",
-             dict(donnees, **{"articles.txt": Peripherique("zero", 5)}), b"2\n1\n0\n1\n1\n2\n9\n0\n",
-             dict(donnees, **{"articles.txt": Peripherique("null", 3)}), b"2\n1\n0\n1\n1\n2\n9\n0\n"),
-            ("a password file that is a link to a device that never ends",
-             dict(donnees, **{"mdp.txt": Peripherique("zero", 5)}), b"1\nboutique\n",
-             dict(donnees, **{"mdp.txt": Lien(vingt_et_un_nuls)}), b"1\nboutique\n"),
-        ]
-    else:
-        print("SKIP links to devices: no device node can be made here (not root, or nodev)")
+
+
+def cas_peripheriques():
+    """Data files that are links to a device that never ends, made in the test's own folder."""
+    donnees = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP}
+    if not noeuds_possibles():
+        outils_essai.ignorer("no device node can be made here (not root, or nodev)")
+    return [
+        ("data files that are links to a device that never ends",
+         dict(donnees, **{"articles.txt": Peripherique("zero", 5)}), b"2\n1\n0\n1\n1\n2\n9\n0\n",
+         dict(donnees, **{"articles.txt": Peripherique("null", 3)}), b"2\n1\n0\n1\n1\n2\n9\n0\n"),
+        ("a password file that is a link to a device that never ends",
+         dict(donnees, **{"mdp.txt": Peripherique("zero", 5)}), b"1\nboutique\n",
+         dict(donnees, **{"mdp.txt": "\0" * 21}), b"1\nboutique\n"),
+    ]
+
+
+def memes_reponses(programme, _sanitizer):
+    """Each huge input or file says and saves what its short equivalent does."""
+    return [p for c in cas_ordinaires() for p in comparer(programme, *c)]
+
+
+def memoire_bornee(programme, sanitizer):
+    """Each huge input or file is taken in bounded memory (a sanitizer build has no bound)."""
+    if sanitizer:
+        outils_essai.ignorer("a sanitizer build: no memory bound can be set or checked")
+    return [p for nom, fichiers, saisie, _, _ in cas_ordinaires()
+            for p in borner(programme, nom, fichiers, saisie)]
+
+
+def peripheriques(programme, sanitizer):
+    """A device that never ends in a data file's place: the same as its short equivalent, in
+    bounded memory."""
     problemes = []
-    for nom, fichiers, saisie, fichiers_courts, saisie_courte in cas:
-        problemes += comparer(programme, nom, fichiers, saisie, fichiers_courts, saisie_courte, borne)
-    shutil.rmtree(annexe)
-    return outils_essai.conclure("ressources_bornees", problemes)
+    for c in cas_peripheriques():
+        problemes += comparer(programme, *c)
+        if not sanitizer:
+            problemes += borner(programme, *c[:3])
+    return problemes
+
+
+VERIFICATIONS = [memes_reponses, memoire_bornee, peripheriques]
+
+
+def main():
+    parser = outils_essai.analyseur_de_verifications(__doc__.splitlines()[0], VERIFICATIONS)
+    parser.add_argument("--program")
+    parser.add_argument("--sanitizer", action="store_true",
+                        help="a sanitizer build: no memory bound can be set or checked")
+    arguments = parser.parse_args()
+    if outils_essai.lister_si_demande(arguments, VERIFICATIONS):
+        return 0
+    if arguments.program is None:
+        parser.error("--program is required")
+    return outils_essai.executer("ressources_bornees", VERIFICATIONS, arguments.verification,
+                                 os.path.abspath(arguments.program), arguments.sanitizer)
 
 
 if __name__ == "__main__":

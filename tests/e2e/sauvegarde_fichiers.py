@@ -93,12 +93,53 @@ def lien_suivi(programme):
     return problemes
 
 
+def sauver_par_dessus(programme, etiquette, fait, erreurs, redemande):
+    """A manager's session whose client file is made as `fait` says (a folder, or the text of a
+    link); returns the problems found: the save must fail with `erreurs` on standard error,
+    the quit ask again when `redemande`, and no folder change."""
+    travail = creer_dossier({"articles.txt": ARTICLES, "mdp.txt": MDP})
+    try:
+        ailleurs = os.path.join(travail, "ailleurs")
+        os.makedirs(os.path.join(ailleurs, "dossier"))
+        client = os.path.join(travail, "donnee", "client.txt")
+        if fait == "folder":
+            os.mkdir(client)
+            with open(os.path.join(client, "dedans"), "w") as f:
+                f.write("x")
+        else:
+            os.symlink(fait, client)
+        if fait.endswith("socket"):
+            prise = socket.socket(socket.AF_UNIX)
+            prise.bind(os.path.join(ailleurs, "socket"))
+            prise.close()
+        if fait.endswith("peripherique"):
+            # A node that reads as /dev/null does: the machine's own is never a save target.
+            os.mknod(os.path.join(ailleurs, "peripherique"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        dossiers = ("donnee", "ailleurs", os.path.join("ailleurs", "dossier"))
+        avant = [outils_essai.instantane(os.path.join(travail, dossier)) for dossier in dossiers]
+        resultat = outils_essai.lancer(programme, travail, SESSION_RESPONSABLE + QUITTER_RESPONSABLE)
+        apres = [outils_essai.instantane(os.path.join(travail, dossier)) for dossier in dossiers]
+        dedans = fait == "folder" and os.listdir(client)
+    finally:
+        shutil.rmtree(travail)
+    problemes = []
+    if resultat.stderr.decode() != erreurs:
+        problemes.append(f"{etiquette}: stderr {resultat.stderr!r}, expected {erreurs!r}")
+    fin = ARTICLES_SAUVES + (outils_essai.QUESTION_RESPONSABLE if redemande else "") + AU_REVOIR
+    if not resultat.stdout.decode().endswith("Vous choisissez: " + fin):
+        problemes.append(f"{etiquette}: stdout ends {resultat.stdout[-120:]!r}")
+    if apres != avant:
+        problemes.append(f"{etiquette}: the folders are {apres!r}, expected {avant!r}")
+    if fait == "folder" and dedans != ["dedans"]:
+        problemes.append(f"{etiquette}: the folder holds {dedans!r}")
+    return problemes
+
+
 def pas_un_fichier(programme):
     """What is neither a regular file nor a link to one is never replaced. A file the load could
     not read (a folder, a socket) is refused at every save, so the quit does not ask to try again;
-    what the load could read (nothing there, a device) may be mended while the question waits.
-    Every node is made in the test's own folder: nothing of the machine is ever a save target."""
-    demande = outils_essai.QUESTION_RESPONSABLE
+    what the load could read (nothing there) may be mended while the question waits. Every node
+    is made in the test's own folder: nothing of the machine is ever a save target."""
     cas = [
         # label, how the client file is made, stderr of the run, the quit asks again
         ("folder", "folder", "fopen: Is a directory\n", False),  # opened, then unreadable
@@ -107,49 +148,25 @@ def pas_un_fichier(programme):
          "fopen: No such file or directory\n" * 2, True),  # at the load, then at the save
         ("link to a socket", "../ailleurs/socket", "fopen: No such device or address\n" * 2,
          False),
-        ("link to a device", "../ailleurs/peripherique", "fopen: Invalid argument\n", True),
     ]
     problemes = []
-    for etiquette, fait, erreurs, redemande in cas:
-        travail = creer_dossier({"articles.txt": ARTICLES, "mdp.txt": MDP})
-        try:
-            ailleurs = os.path.join(travail, "ailleurs")
-            os.makedirs(os.path.join(ailleurs, "dossier"))
-            client = os.path.join(travail, "donnee", "client.txt")
-            if fait == "folder":
-                os.mkdir(client)
-                with open(os.path.join(client, "dedans"), "w") as f:
-                    f.write("x")
-            else:
-                os.symlink(fait, client)
-            if etiquette == "link to a socket":
-                prise = socket.socket(socket.AF_UNIX)
-                prise.bind(os.path.join(ailleurs, "socket"))
-                prise.close()
-            if etiquette == "link to a device":
-                try:  # a node that reads as /dev/null does, the machine's own left alone
-                    os.mknod(os.path.join(ailleurs, "peripherique"), 0o666 | stat.S_IFCHR,
-                             os.makedev(1, 3))
-                except OSError as erreur:
-                    print(f"SKIP link to a device: mknod refused ({erreur})")
-                    continue
-            dossiers = ("donnee", "ailleurs", os.path.join("ailleurs", "dossier"))
-            avant = [outils_essai.instantane(os.path.join(travail, dossier)) for dossier in dossiers]
-            resultat = outils_essai.lancer(programme, travail, SESSION_RESPONSABLE + QUITTER_RESPONSABLE)
-            apres = [outils_essai.instantane(os.path.join(travail, dossier)) for dossier in dossiers]
-            dedans = fait == "folder" and os.listdir(client)
-        finally:
-            shutil.rmtree(travail)
-        if resultat.stderr.decode() != erreurs:
-            problemes.append(f"{etiquette}: stderr {resultat.stderr!r}, expected {erreurs!r}")
-        fin = ARTICLES_SAUVES + (demande if redemande else "") + AU_REVOIR
-        if not resultat.stdout.decode().endswith("Vous choisissez: " + fin):
-            problemes.append(f"{etiquette}: stdout ends {resultat.stdout[-120:]!r}")
-        if apres != avant:
-            problemes.append(f"{etiquette}: the folders are {apres!r}, expected {avant!r}")
-        if fait == "folder" and dedans != ["dedans"]:
-            problemes.append(f"{etiquette}: the folder holds {dedans!r}")
+    for c in cas:
+        problemes += sauver_par_dessus(programme, *c)
     return problemes
+
+
+def lien_vers_un_peripherique(programme):
+    """A client file that is a link to a device (made in the test's own folder, as root) reads as
+    empty, and its save is refused; the quit asks again, as the link may be mended."""
+    essai = tempfile.mkdtemp(prefix="boutique-noeud-")
+    try:
+        os.mknod(os.path.join(essai, "n"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+    except OSError as erreur:
+        outils_essai.ignorer(f"link to a device: mknod refused ({erreur})")
+    finally:
+        shutil.rmtree(essai)
+    return sauver_par_dessus(programme, "link to a device", "../ailleurs/peripherique",
+                             "fopen: Invalid argument\n", True)
 
 
 def temporaire_perime(programme):
@@ -182,8 +199,7 @@ def sauvegardes_tuees(programme):
     killed run has shown its whole dialogue before its save."""
     trace_prete = traceur()
     if trace_prete is None:
-        print("SKIP killed saves: strace not found")
-        return []
+        outils_essai.ignorer("killed saves: strace not found")
     prefixe, env = trace_prete
     travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     temoin = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
@@ -204,8 +220,7 @@ def sauvegardes_tuees(programme):
                 timeout=DELAI_SECONDES,
             )
             if resultat.returncode != -9 and resultat.returncode != 137:
-                print(f"SKIP killed saves: strace did not kill the save ({resultat.stderr[-200:]!r})")
-                return []
+                outils_essai.ignorer(f"killed saves: strace did not kill the save ({resultat.stderr[-200:]!r})")
             if resultat.stdout != dialogue_avant_sauvegarde:
                 problemes.append(f"killed saves: stdout ends {resultat.stdout[-80:]!r}, expected "
                                  f"{dialogue_avant_sauvegarde[-80:]!r}")
@@ -231,8 +246,7 @@ def durable(programme):
     """The temporary file is put on disk before the rename, the folder after it."""
     trace_prete = traceur()
     if trace_prete is None:
-        print("SKIP durable save: strace not found")
-        return []
+        outils_essai.ignorer("durable save: strace not found")
     prefixe, env = trace_prete
     travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
@@ -246,8 +260,7 @@ def durable(programme):
             timeout=DELAI_SECONDES,
         )
         if resultat.returncode != 0 or not os.path.exists(trace):
-            print(f"SKIP durable save: strace could not trace ({resultat.stderr[-200:]!r})")
-            return []
+            outils_essai.ignorer(f"durable save: strace could not trace ({resultat.stderr[-200:]!r})")
         with open(trace) as f:
             lignes = f.read().splitlines()
     finally:
@@ -320,8 +333,7 @@ def proprietaires(programme):
     """As root the files keep owner, group and mode; as a member of its group, a file keeps it."""
     setpriv = shutil.which("setpriv")
     if os.geteuid() != 0 or setpriv is None:
-        print("SKIP owner and group: needs root and setpriv to run as another user")
-        return []
+        outils_essai.ignorer("owner and group: needs root and setpriv to run as another user")
     problemes = []
 
     # Root changes the password of a shop whose files belong to the shop's account.
@@ -406,8 +418,7 @@ def synchro_dossier_echoue(programme):
     """The save's second fsync, the folder's after the rename, fails: the save is made."""
     trace_prete = traceur()
     if trace_prete is None:
-        print("SKIP failing folder sync: strace not found")
-        return []
+        outils_essai.ignorer("failing folder sync: strace not found")
     prefixe, env = trace_prete
     travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
@@ -567,8 +578,7 @@ def disque_plein(programme):
     """donnee/ on a tmpfs filled to the last byte: the quit fails and asks; space is freed while
     it waits, and the try again saves both tables."""
     if os.geteuid() != 0 or shutil.which("mount") is None:
-        print("SKIP full disk: needs root to mount a tmpfs")
-        return []
+        outils_essai.ignorer("full disk: needs root to mount a tmpfs")
     travail = tempfile.mkdtemp(prefix="boutique-plein-")
     donnee = os.path.join(travail, "donnee")
     os.mkdir(donnee)
@@ -576,8 +586,7 @@ def disque_plein(programme):
                              capture_output=True)
     if monte.returncode != 0:
         shutil.rmtree(travail)
-        print(f"SKIP full disk: mount refused ({monte.stderr[-100:]!r})")
-        return []
+        outils_essai.ignorer(f"full disk: mount refused ({monte.stderr[-100:]!r})")
     problemes = []
     try:
         for nom, texte in {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP}.items():
@@ -617,7 +626,7 @@ def disque_plein(programme):
 
 def main():
     return outils_essai.verifier("sauvegarde_fichiers", __doc__.splitlines()[0], (
-        lien_suivi, pas_un_fichier, temporaire_perime, sauvegardes_tuees, durable, limite_de_taille,
+        lien_suivi, pas_un_fichier, lien_vers_un_peripherique, temporaire_perime, sauvegardes_tuees, durable, limite_de_taille,
         proprietaires, lien_vers_fichier_absent, synchro_dossier_echoue, sortie_rompue,
         reste_fige_au_chargement, disque_plein,
     ))

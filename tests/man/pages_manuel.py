@@ -47,8 +47,8 @@ def main():
     parser.add_argument("pages", nargs="+")
     arguments = parser.parse_args()
     if not arguments.groff or not os.path.exists(arguments.groff):
-        print("FAIL groff not found: install groff-base (.ci/run does)")
-        return 1
+        print("SKIP pages_manuel: groff not found (apt-get install groff-base; .ci/run does)")
+        return 77
     problemes = []
     for page in arguments.pages:
         nom = os.path.basename(page)

@@ -5,8 +5,10 @@ without installing it.
 The sources are configured afresh in a temporary folder with GoogleTest and Python out of
 CMake's reach, built, and packaged by cpack there; the package is unpacked with dpkg-deb -x and
 its metadata read with dpkg-deb -I and -f. It must hold exactly the two programs, the manual
-pages, the demo data, the guide, the licence, the changelog and the lintian overrides, as they
-are in the sources. Where lintian is installed, it must report no error and no warning. Without
+pages, the demo data among the examples, the guide, the licence, the two changelogs and the
+lintian overrides, as they are in the sources, and depend on the C library alone. Where lintian
+is installed, it must report no error and no warning. The same sources copied into another
+folder and built again a moment later must give the same package, byte for byte. Without
 dpkg-shlibdeps (hidden in a mount namespace, as root), cpack must refuse to make a package. Then
 the unpacked programs run: the set-up program makes a new shop, the manager logs in with the
 password typed at set-up, adds an article and a client and quits, and a customer session buys
@@ -23,34 +25,38 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import outils_essai  # noqa: E402
 
 WAIT_SECONDS = 300
 
+EXEMPLES = "usr/share/doc/boutique/examples/donnee"
 FICHIERS = {
     "usr/bin/boutique": 0o755,
     "usr/bin/boutique-init": 0o755,
     "usr/share/man/man1/boutique.1.gz": 0o644,
     "usr/share/man/man1/boutique-init.1.gz": 0o644,
-    "usr/share/boutique/demo/donnee/articles.txt": 0o644,
-    "usr/share/boutique/demo/donnee/client.txt": 0o644,
-    "usr/share/boutique/demo/donnee/mdp.txt": 0o644,
-    "usr/share/doc/boutique/guide.md": 0o644,
+    f"{EXEMPLES}/articles.txt": 0o644,
+    f"{EXEMPLES}/client.txt": 0o644,
+    f"{EXEMPLES}/mdp.txt": 0o644,
+    "usr/share/doc/boutique/guide.md.gz": 0o644,
+    "usr/share/doc/boutique/changelog.gz": 0o644,
     "usr/share/doc/boutique/copyright": 0o644,
     "usr/share/doc/boutique/changelog.Debian.gz": 0o644,
     "usr/share/lintian/overrides/boutique": 0o644,
 }
 
-# The unpacked file, and the source file it must equal (gzip-compressed for the pages).
+# The unpacked file, and the source file it must equal (gzip-compressed where it ends so).
 SOURCES = {
     "usr/share/man/man1/boutique.1.gz": "man/boutique.1",
     "usr/share/man/man1/boutique-init.1.gz": "man/boutique-init.1",
-    "usr/share/boutique/demo/donnee/articles.txt": "demo/donnee/articles.txt",
-    "usr/share/boutique/demo/donnee/client.txt": "demo/donnee/client.txt",
-    "usr/share/boutique/demo/donnee/mdp.txt": "demo/donnee/mdp.txt",
-    "usr/share/doc/boutique/guide.md": "docs/guide.md",
+    f"{EXEMPLES}/articles.txt": "demo/donnee/articles.txt",
+    f"{EXEMPLES}/client.txt": "demo/donnee/client.txt",
+    f"{EXEMPLES}/mdp.txt": "demo/donnee/mdp.txt",
+    "usr/share/doc/boutique/guide.md.gz": "docs/guide.md",
+    "usr/share/doc/boutique/changelog.gz": "NEWS",
     "usr/share/doc/boutique/copyright": "paquet/copyright",
     "usr/share/lintian/overrides/boutique": "paquet/lintian-overrides",
 }
@@ -68,6 +74,7 @@ ARTICLES = "\t 42\t  1.50\t 2.00\t 9.99\n"
 class Essai:
     def __init__(self):
         self.problemes = []
+        self.ignores = []  # the parts that cannot run here, and why
 
     def verifier(self, nom, obtenu, attendu):
         if obtenu != attendu:
@@ -84,28 +91,55 @@ class Essai:
     def donnees(self, boutique):
         return outils_essai.contenus(boutique)
 
-    def construire(self, arguments, travail):
-        """Configures and builds the sources with the test tools out of CMake's reach; returns
-        the build folder."""
-        construction = os.path.join(travail, "construction")
-        self.lancer("configure", [arguments.cmake, "-S", arguments.source, "-B", construction,
+    def construire(self, arguments, source, construction):
+        """Configures and builds `source` as the package is built (the default preset's
+        optimisations), with the test tools out of CMake's reach, in `construction`."""
+        self.lancer("configure", [arguments.cmake, "-S", source, "-B", construction,
                                   "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                                  "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON",
                                   "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
                                   "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"])
-        self.lancer("build", [arguments.cmake, "--build", construction, "-j", "8"])
-        return construction
+        self.lancer("build", [arguments.cmake, "--build", construction, "-j",
+                              str(os.cpu_count() or 2)])
 
-    def paquet(self, arguments, construction, travail):
-        """Builds the package; returns its path, or None."""
+    def paquet(self, arguments, construction, dossier):
+        """Builds the package into `dossier`; returns its path, or None."""
         self.lancer("cpack", [arguments.cpack, "-G", "DEB", "--config",
-                              os.path.join(construction, "CPackConfig.cmake"),
-                              "-B", os.path.join(travail, "paquet")])
-        paquets = [nom for nom in os.listdir(os.path.join(travail, "paquet"))
-                   if nom.endswith(".deb")]
+                              os.path.join(construction, "CPackConfig.cmake"), "-B", dossier])
+        paquets = [nom for nom in os.listdir(dossier) if nom.endswith(".deb")]
         if len(paquets) != 1:
             self.problemes.append(f"cpack: packages made: {paquets}")
             return None
-        return os.path.join(travail, "paquet", paquets[0])
+        return os.path.join(dossier, paquets[0])
+
+    def reproductible(self, arguments, deb, travail):
+        """A second build of the same sources, copied into another folder and built a moment
+        later, gives the same package, byte for byte."""
+        copie = os.path.join(travail, "ailleurs", "sources")
+        shutil.copytree(arguments.source, copie,
+                        ignore=shutil.ignore_patterns(".git", "build", "__pycache__"))
+        time.sleep(1.1)  # another second: a time stamp of the build would show
+        construction = os.path.join(travail, "ailleurs", "construction")
+        self.construire(arguments, copie, construction)
+        autre = self.paquet(arguments, construction, os.path.join(travail, "ailleurs", "paquet"))
+        if autre is None:
+            return
+        with open(deb, "rb") as f, open(autre, "rb") as g:
+            if f.read() == g.read():
+                return
+        differents = []
+        for nom, paquet in (("premier", deb), ("second", autre)):
+            self.lancer(f"dpkg-deb -x {nom}", ["dpkg-deb", "-x", paquet,
+                                                os.path.join(travail, "comparaison", nom)])
+        for dossier, _, fichiers in os.walk(os.path.join(travail, "comparaison", "premier")):
+            for fichier in fichiers:
+                premier = os.path.join(dossier, fichier)
+                second = premier.replace(os.sep + "premier" + os.sep, os.sep + "second" + os.sep, 1)
+                with open(premier, "rb") as f:
+                    if not os.path.exists(second) or open(second, "rb").read() != f.read():
+                        differents.append(os.path.relpath(premier, os.path.join(travail, "comparaison", "premier")))
+        self.problemes.append("the package is not reproducible: two builds differ"
+                              f" ({', '.join(differents) or 'in their archive, not their files'})")
 
     def metadonnees(self, arguments, deb):
         architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
@@ -126,30 +160,48 @@ class Essai:
         self.verifier("Architecture", champs["Architecture"], architecture)
         self.verifier("Section", champs["Section"], "misc")
         self.verifier("Maintainer", champs["Maintainer"], "Équipe boutique <boutique@example.org>")
-        self.verifier("Description", champs["Description"].split("\n")[0],
-                      "programme de boutique en console, en français")
+        resume = champs["Description"].split("\n")[0]
+        self.verifier("Description", resume,
+                      "console till for a small shop, with a customer loyalty kitty")
+        self.verifier("Description's synopsis under 80 characters", len(resume) < 80, True)
+        # The C++ runtime is inside both programs: the C library alone is needed.
         dependances = [d.strip().split(" ")[0] for d in champs["Depends"].split(",")]
-        for bibliotheque in ["libc6", "libstdc++6"]:
-            if bibliotheque not in dependances:
-                self.problemes.append(f"Depends: no {bibliotheque} in {champs['Depends']!r}")
+        self.verifier("Depends", dependances, ["libc6"])
 
     def lintian(self, deb):
-        """lintian's errors and warnings on the package: there must be none."""
+        """lintian's tags on the package, the pedantic and informational ones included: there
+        must be none but those its overrides explain."""
         if shutil.which("lintian") is None:
-            print("SKIP lintian: not installed (.ci/run installs it)")
+            self.ignores.append("lintian: not installed (.ci/run installs it)")
             return
-        resultat = subprocess.run(["lintian", "--fail-on", "error,warning", deb],
-                                  capture_output=True, text=True, timeout=WAIT_SECONDS)
-        rapport = [ligne for ligne in resultat.stdout.splitlines() if ligne[:2] in ("E:", "W:")]
+        resultat = subprocess.run(["lintian", "--pedantic", "-I", "--fail-on", "error,warning",
+                                   deb], capture_output=True, text=True, timeout=WAIT_SECONDS)
+        rapport = [ligne for ligne in resultat.stdout.splitlines()
+                   if ligne[:2] in ("E:", "W:", "I:", "P:")]
         if resultat.returncode != 0 or rapport:
             self.problemes.append(f"lintian: status {resultat.returncode}: {rapport!r} "
                                   f"{resultat.stderr[-500:]!r}")
+
+    def runtime_partage(self, arguments, travail):
+        """With BOUTIQUE_RUNTIME_PARTAGE, for a distribution that builds against its shared C++
+        runtime, the program needs libstdc++; without it, it does not."""
+        for partage, attendu in (("ON", True), ("OFF", False)):
+            construction = os.path.join(travail, f"runtime-{partage}")
+            self.lancer("configure", [arguments.cmake, "-S", arguments.source, "-B", construction,
+                                      f"-DBOUTIQUE_RUNTIME_PARTAGE={partage}",
+                                      "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                                      "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"])
+            self.lancer("build", [arguments.cmake, "--build", construction, "--target", "boutique",
+                                  "-j", str(os.cpu_count() or 2)])
+            lu, _ = self.lancer("readelf", ["readelf", "-d", os.path.join(construction, "boutique")])
+            self.verifier(f"libstdc++ needed with BOUTIQUE_RUNTIME_PARTAGE={partage}",
+                          "libstdc++.so" in lu, attendu)
 
     def sans_shlibdeps(self, arguments, construction, travail):
         """cpack without dpkg-shlibdeps fails, and makes no package without dependencies."""
         outil = shutil.which("dpkg-shlibdeps")
         if os.geteuid() != 0 or outil is None or shutil.which("unshare") is None:
-            print("SKIP cpack without dpkg-shlibdeps: needs root to hide it")
+            self.ignores.append("cpack without dpkg-shlibdeps: needs root to hide it")
             return
         dossier = os.path.join(travail, "sans-shlibdeps")
         commande = (f"mount --bind /dev/null {outil} && exec {arguments.cpack} -G DEB --config "
@@ -227,13 +279,18 @@ class Essai:
             if shutil.which(outil) is None:
                 return [f"{outil} not found: install dpkg (.ci/run does)"]
         travail = tempfile.mkdtemp(prefix="boutique-paquet-")
+        # The time stamps of both builds: those of the sources' last commit, as a builder sets.
+        os.environ.setdefault("SOURCE_DATE_EPOCH", date_des_sources(arguments.source))
         try:
-            construction = self.construire(arguments, travail)
-            deb = self.paquet(arguments, construction, travail)
+            construction = os.path.join(travail, "construction")
+            self.construire(arguments, arguments.source, construction)
+            deb = self.paquet(arguments, construction, os.path.join(travail, "paquet"))
             if deb is None:
                 return self.problemes
             self.metadonnees(arguments, deb)
             self.lintian(deb)
+            self.reproductible(arguments, deb, travail)
+            self.runtime_partage(arguments, travail)
             self.sans_shlibdeps(arguments, construction, travail)
             racine = os.path.join(travail, "racine")
             self.lancer("dpkg-deb -x", ["dpkg-deb", "-x", deb, racine])
@@ -244,14 +301,26 @@ class Essai:
         return self.problemes
 
 
+def date_des_sources(source):
+    """The date of the sources' last commit, in seconds since the epoch; a fixed date outside a
+    git checkout."""
+    resultat = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
+                              capture_output=True, text=True)
+    return resultat.stdout.strip() if resultat.returncode == 0 and resultat.stdout.strip() else "1798000000"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--cpack", required=True)
     parser.add_argument("--version", required=True, help="the package's version")
     parser.add_argument("--source", required=True, help="the source tree")
-    problemes = Essai().tout(parser.parse_args())
-    return outils_essai.conclure("paquet", problemes)
+    essai = Essai()
+    statut = outils_essai.conclure("paquet", essai.tout(parser.parse_args()))
+    # What could not run here makes the whole test skipped, never passed: the rest passed.
+    for raison in essai.ignores:
+        print(f"SKIP paquet: {raison}")
+    return outils_essai.STATUT_IGNORE if statut == 0 and essai.ignores else statut
 
 
 if __name__ == "__main__":

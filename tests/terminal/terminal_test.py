@@ -472,41 +472,60 @@ SIGNAUX_FATALS = [
 ]
 
 
-def main():
-    analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    analyseur.add_argument("--program", required=True)
-    analyseur.add_argument("--data", required=True)
-    arguments = analyseur.parse_args()
-    if shutil.which("tmux") is None:
-        print("tmux is missing", file=sys.stderr)
-        return 1
-    programme = os.path.abspath(arguments.program)
-    donnees = os.path.abspath(arguments.data)
-    sessions = [
-        ("customer", lambda: session(programme, donnees, SESSION_CLIENT, "customer")),
-        ("manager", lambda: session(programme, donnees, SESSION_RESPONSABLE, "manager")),
-        ("hidden passwords", lambda: mots_de_passe_caches(programme, donnees)),
-        ("Ctrl-D at the login", lambda: connexion_quittee(programme, donnees, "C-d", "Ctrl-D")),
-        ("Ctrl-C at the login", lambda: connexion_quittee(programme, donnees, "C-c", "Ctrl-C")),
-        ("Ctrl-Z at the login", lambda: connexion_quittee(programme, donnees, "C-z", "Ctrl-Z")),
-    ] + [
-        (f"{signal.Signals(envoye).name if envoye in signal.Signals._value2member_map_ else envoye}"
-         " at the login",
-         lambda envoye=envoye: signal_a_la_connexion(programme, donnees, envoye))
-        for envoye in SIGNAUX_FATALS + [signal.SIGTSTP]
-    ] + [
-        ("dispositions given back", lambda: dispositions_rendues(programme, donnees)),
-        ("an ignored signal at the login", lambda: signal_ignore_a_la_connexion(programme, donnees)),
-        ("a session typed ahead", lambda: session_tapee_d_avance(programme, donnees)),
-    ]
-    problemes = []
-    for nom, lancer in sessions:
+def verification(nom, fonction, *parametres):
+    """A check named `nom`: `fonction` run on the program and the demo data, then `parametres`;
+    it raises AssertionError on a problem, which becomes the check's problem."""
+    def verifier(programme, donnees):
         try:
-            lancer()
-            print(f"ok {nom}")
+            fonction(programme, donnees, *parametres)
         except (AssertionError, StopIteration) as erreur:
-            problemes.append(f"{nom}: {erreur}")
-    return outils_essai.conclure("terminal", problemes)
+            return [f"{nom}: {erreur}"]
+        return []
+    verifier.__name__ = nom
+    return verifier
+
+
+def avec_tmux(fonction):
+    """`fonction`, which needs tmux: without it, the check cannot run here."""
+    def avec(*arguments):
+        if shutil.which("tmux") is None:
+            outils_essai.ignorer("tmux not found (.ci/run installs it)")
+        fonction(*arguments)
+    return avec
+
+
+def nom_de(envoye):
+    return signal.Signals(envoye).name if envoye in signal.Signals._value2member_map_ else f"SIG{envoye}"
+
+
+VERIFICATIONS = [
+    verification("session_client", avec_tmux(session), SESSION_CLIENT, "customer"),
+    verification("session_responsable", avec_tmux(session), SESSION_RESPONSABLE, "manager"),
+    verification("mots_de_passe_caches", avec_tmux(mots_de_passe_caches)),
+    verification("ctrl_d_a_la_connexion", avec_tmux(connexion_quittee), "C-d", "Ctrl-D"),
+    verification("ctrl_c_a_la_connexion", avec_tmux(connexion_quittee), "C-c", "Ctrl-C"),
+    verification("ctrl_z_a_la_connexion", avec_tmux(connexion_quittee), "C-z", "Ctrl-Z"),
+] + [
+    verification(f"{nom_de(envoye)}_a_la_connexion", signal_a_la_connexion, envoye)
+    for envoye in SIGNAUX_FATALS + [signal.SIGTSTP]
+] + [
+    verification("dispositions_rendues", dispositions_rendues),
+    verification("signal_ignore_a_la_connexion", signal_ignore_a_la_connexion),
+    verification("session_tapee_d_avance", session_tapee_d_avance),
+]
+
+
+def main():
+    analyseur = outils_essai.analyseur_de_verifications(__doc__.splitlines()[0], VERIFICATIONS)
+    analyseur.add_argument("--program")
+    analyseur.add_argument("--data", help="the folder of the demo's donnee/ files")
+    arguments = analyseur.parse_args()
+    if outils_essai.lister_si_demande(arguments, VERIFICATIONS):
+        return 0
+    if arguments.program is None or arguments.data is None:
+        analyseur.error("--program and --data are required")
+    return outils_essai.executer("terminal", VERIFICATIONS, arguments.verification,
+                                 os.path.abspath(arguments.program), os.path.abspath(arguments.data))
 
 
 if __name__ == "__main__":

@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -356,19 +355,11 @@ TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
       {"pipe", "", EINVAL},
       {"link to a folder", "../ailleurs/dossier", EISDIR},
       {"link to a pipe", "../ailleurs/tube", EINVAL},
-      {"link to a device", "../ailleurs/peripherique", EINVAL},
       {"link to itself", "client.txt", ELOOP},
       {"link to a link to a folder", "../ailleurs/vers-dossier", EISDIR},
   };
   fs::create_directory_symlink("dossier", ici("ailleurs/vers-dossier"));
-  // A node of the test's own that reads as /dev/null: the machine's devices are never a target.
-  const bool peripherique =
-      ::mknod(ici("ailleurs/peripherique").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
   for (const auto& c : cas) {
-    if (!peripherique && c.lien == "../ailleurs/peripherique") {
-      std::cout << "SKIP " << c.nom << ": mknod refused (" << std::strerror(errno) << ")\n";
-      continue;
-    }
     fs::remove_all(cible_);
     if (!c.lien.empty()) {
       fs::create_symlink(c.lien, cible_);
@@ -388,6 +379,23 @@ TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
     EXPECT_EQ(etat(ici("ailleurs")), avantAilleurs) << c.nom;
     EXPECT_TRUE(systeme.appelsDe(Appel::Ouvrir).empty()) << c.nom << ": nothing opened";
   }
+}
+
+// A node of the test's own that reads as /dev/null, made as root: the machine's devices are never
+// a save's target, even with this check broken.
+TEST_F(Remplacement, ALinkToADeviceIsNeverReplaced) {
+  fs::create_directory(ici("ailleurs"));
+  if (::mknod(ici("ailleurs/peripherique").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "mknod refused (" << std::strerror(errno) << "): needs root";
+  }
+  fs::create_symlink("../ailleurs/peripherique", cible_);
+  const auto avant = etat(ici("donnee"));
+  SystemeSimule systeme;
+  EXPECT_FALSE(remplacerFichier(cible_, kNouveau, systeme.systeme()));
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(etat(ici("donnee")), avant);
+  EXPECT_TRUE(fs::is_character_file(ici("ailleurs/peripherique")));
+  EXPECT_TRUE(systeme.appelsDe(Appel::Ouvrir).empty());
 }
 
 // A link to a file not made yet (a shop's data kept on another disk, set up before the first
