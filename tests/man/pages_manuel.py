@@ -16,12 +16,12 @@ import sys
 SECTIONS = {
     "boutique.1": [
         "NOM", "SYNOPSIS", "DESCRIPTION", "INTERFACE DU RESPONSABLE", "INTERFACE CLIENT",
-        "FIN DE L'ENTRÉE", "FICHIERS", "MODIFICATION À LA MAIN", "SÉCURITÉ", "CODE DE RETOUR",
-        "EXEMPLE", "VOIR AUSSI",
+        "FIN DE L'ENTRÉE", "FICHIERS", "MESSAGES", "CODE DE RETOUR", "SÉCURITÉ", "EXEMPLE",
+        "DÉTAILS TECHNIQUES", "VOIR AUSSI",
     ],
     "boutique-init.1": [
         "NOM", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "MOT DE PASSE", "REFUS", "FIN DE L'ENTRÉE",
-        "FICHIERS", "SÉCURITÉ", "CODE DE RETOUR", "EXEMPLE", "VOIR AUSSI",
+        "FICHIERS", "SÉCURITÉ", "CODE DE RETOUR", "EXEMPLE", "DÉTAILS TECHNIQUES", "VOIR AUSSI",
     ],
 }
 
@@ -29,7 +29,8 @@ SECTIONS = {
 PHRASES = {
     "boutique.1": ["cache le mot de passe d'un coup d'œil, il ne le protège pas",
                    "n'enregistre rien", "donnee/articles.txt", "donnee/client.txt",
-                   "donnee/mdp.txt"],
+                   "donnee/mdp.txt", "/usr/share/doc/boutique/guide.md.gz",
+                   "/usr/share/doc/boutique/examples/donnee/"],
     "boutique-init.1": ["cache le mot de passe d'un coup d'œil, il ne le protège pas",
                         "n'écrase jamais", "entre 1 et 25"],
 }
