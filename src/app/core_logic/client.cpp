@@ -57,7 +57,8 @@ int rapporterChargement(int nombre, const ResteDuFichier& reste) {
 }
 
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage) {
+                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage,
+                    std::span<off_t> debuts) {
   int numero = 0;
   float cagnotte = 0;
   int statut = 0;
@@ -70,7 +71,8 @@ int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::
         tNumClient[index] = numero;
         tCagnotte[index] = cagnotte;
         tSus[index] = statut;
-      });
+      },
+      debuts);
   return rapporterChargement(nombre, reste);
 }
 

@@ -228,23 +228,34 @@ std::string cheminTemporaire(const std::string& fichier) {
   return fichier + ".tmp";
 }
 
-bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme, const ResteACopier& reste) {
-  const SignauxIgnores sansSignal{SIGXFSZ};
-  std::string cible = chemin;
-  struct stat etat {};
-  bool existe = false;
-  if (!suivreLiens(systeme, cible, etat, existe)) {
+bool preparerRemplacement(const std::string& chemin, const SystemeFichiers& systeme,
+                          CibleDuRemplacement& cible) {
+  cible.chemin = chemin;
+  if (!suivreLiens(systeme, cible.chemin, cible.etat, cible.existe)) {
     return false;
   }
-  if (existe && !S_ISREG(etat.st_mode)) {
-    errno = S_ISDIR(etat.st_mode) ? EISDIR : EINVAL;
+  if (cible.existe && !S_ISREG(cible.etat.st_mode)) {
+    errno = S_ISDIR(cible.etat.st_mode) ? EISDIR : EINVAL;
     return false;
   }
   // A file its owner made read-only is refused, as opening it for writing would be.
-  if (existe && systeme.acceder(cible.c_str(), W_OK) != 0) {
+  if (cible.existe && systeme.acceder(cible.chemin.c_str(), W_OK) != 0) {
     return false;
   }
+  // The folder is opened to be put on disk, and the temporary file is made in it.
+  return systeme.acceder(dossierDe(cible.chemin).c_str(), R_OK | W_OK | X_OK) == 0;
+}
+
+bool remplacerFichier(const std::string& chemin, std::string_view contenu,
+                      const SystemeFichiers& systeme, const ResteACopier& reste) {
+  const SignauxIgnores sansSignal{SIGXFSZ};
+  CibleDuRemplacement trouvee;
+  if (!preparerRemplacement(chemin, systeme, trouvee)) {
+    return false;
+  }
+  const std::string& cible = trouvee.chemin;
+  const bool existe = trouvee.existe;
+  const struct stat& etat = trouvee.etat;
   // Opened first: a folder that cannot be put on disk fails the save before anything changes.
   const int dossier =
       systeme.ouvrir(dossierDe(cible).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);

@@ -132,6 +132,23 @@ void synchroniserDossier(const std::string& dossier, const SystemeFichiers& syst
 // the root. Trailing slashes name the same thing as without them.
 std::string dossierDe(std::string chemin);
 
+// What a save of a path replaces: the path that the links lead to, what it is, and whether it
+// exists (a new file, or the file a link leads to, not made yet).
+struct CibleDuRemplacement {
+  std::string chemin;
+  struct stat etat {};
+  bool existe = false;
+};
+
+// The checks a save makes before it writes anything, so that a check of the files (boutique-verif)
+// makes the same: follows `chemin` from link to link into `cible`, and refuses with errno what
+// no save replaces: a file the user may not write, anything that is not a regular file nor a link
+// to one (EISDIR for a folder, EINVAL for a device, a pipe or a socket), a folder the user may not
+// read, write and enter, or a link into one that does not exist (ENOENT), a chain of links too
+// long (ELOOP). True when a save may go on.
+bool preparerRemplacement(const std::string& chemin, const SystemeFichiers& systeme,
+                          CibleDuRemplacement& cible);
+
 // Replaces the file `chemin` by `contenu` followed by `reste`, so that it is
 // always either its old self or its complete new content. A link is followed to the regular file
 // it leads to, which is replaced in its own folder; the link stays. A link to a file that does

@@ -10,16 +10,29 @@ LecteurChamps::LecteurChamps(const char* chemin, const SystemeFichiers& systeme)
       tampon_{},
       flux_(fichier_.descripteur(), tampon_, nullptr, systeme.lire) {}
 
+FluxOctets& LecteurChamps::auChamp() {
+  position_.finDuFichier = !sauterBlancs(flux_);
+  position_.champ = flux_.position();
+  return flux_;
+}
+
+bool LecteurChamps::compter(bool lu) {
+  if (lu) {
+    ++position_.champsLus;
+  }
+  return lu;
+}
+
 bool LecteurChamps::entier(int& valeur) {
-  return convertirEntier(flux_, valeur) == Conversion::reussie;
+  return compter(convertirEntier(auChamp(), valeur) == Conversion::reussie);
 }
 
 bool LecteurChamps::reel(float& valeur) {
-  return convertirFlottant(flux_, valeur) == Conversion::reussie;
+  return compter(convertirFlottant(auChamp(), valeur) == Conversion::reussie);
 }
 
 bool LecteurChamps::mot(std::string& valeur, std::size_t tailleMax) {
-  return convertirMot(flux_, valeur, tailleMax);
+  return compter(convertirMot(auChamp(), valeur, tailleMax));
 }
 
 bool LecteurChamps::prochainNonBlanc(off_t& debut) {
@@ -27,6 +40,7 @@ bool LecteurChamps::prochainNonBlanc(off_t& debut) {
     return false;
   }
   debut = flux_.position();
+  position_ = {debut, 0, false};
   return true;
 }
 

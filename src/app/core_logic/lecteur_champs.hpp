@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -41,6 +42,18 @@ class LecteurChamps {
   // the byte that ends the whitespace, where the next field or record starts.
   bool prochainNonBlanc(off_t& debut);
 
+  // Where the reading stands in the record begun by the last prochainNonBlanc: the first byte of
+  // the field read last, how many of the record's fields read whole, whether the file ended
+  // before that field. A report of where a load stopped needs it (boutique-verif).
+  struct Position {
+    off_t champ = -1;
+    int champsLus = 0;
+    bool finDuFichier = false;
+  };
+  const Position& position() const {
+    return position_;
+  }
+
   // errno of a read that failed after the open, which ended the file there; 0 when none did.
   int erreurLecture() const {
     return flux_.erreurLecture();
@@ -57,6 +70,12 @@ class LecteurChamps {
  private:
   static constexpr std::size_t kTailleBloc = 8192;
 
+  // Skips the blanks before a field and notes where it starts.
+  FluxOctets& auChamp();
+  // Counts a field read whole; returns `lu`.
+  bool compter(bool lu);
+
+  Position position_;
   DescripteurGarde fichier_;
   std::array<char, kTailleBloc> tampon_;
   FluxDescripteur flux_;
@@ -68,11 +87,13 @@ class LecteurChamps {
 // tPhysique; `reste` receives what the save must keep of the file (unless reste.sansSauvegarde:
 // then only where the rest starts). What standard output holds is
 // written out first: opening a file may wait (a FIFO), and what the user was told must be on
-// screen by then. Returns the number of records stored, or -1 with errno set when the file cannot
-// be opened.
+// screen by then. When `debuts` is given (boutique-verif), it receives the offset of each record
+// stored. Returns the number of records stored, or -1 with errno set when the file cannot be
+// opened. REQUIRES: `debuts` empty or of tPhysique entries at least.
 template <typename Lire, typename Ranger>
 int chargerTable(const std::string& chemin, int tPhysique, ResteDuFichier& reste,
-                 const SystemeFichiers& systeme, Lire lire, Ranger ranger) {
+                 const SystemeFichiers& systeme, Lire lire, Ranger ranger,
+                 std::span<off_t> debuts = {}) {
   reste = ResteDuFichier{.sansSauvegarde = reste.sansSauvegarde};
   viderSortie();
   LecteurChamps champs(chemin.c_str(), systeme);
@@ -88,7 +109,13 @@ int chargerTable(const std::string& chemin, int tPhysique, ResteDuFichier& reste
     if (!enregistrementLu || nombre == tPhysique) {
       reste.debut = debut;
       reste.auDelaCapacite = enregistrementLu;
+      reste.arret = {enregistrementLu ? debut : champs.position().champ,
+                     enregistrementLu ? 0 : champs.position().champsLus,
+                     champs.position().finDuFichier};
       break;
+    }
+    if (!debuts.empty()) {
+      debuts[static_cast<std::size_t>(nombre)] = debut;
     }
     ranger(nombre);
     ++nombre;

@@ -25,7 +25,7 @@ char decalerLettre(char c, char premiere, int decalage) {
 
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
-                       const Stockage& stockage) {
+                       const Stockage& stockage, std::span<off_t> debuts) {
   int reference = 0;
   float poids = 0;
   float volume = 0;
@@ -41,7 +41,8 @@ int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<f
         tPoids[index] = poids;
         tVol[index] = volume;
         tPrix[index] = prix;
-      });
+      },
+      debuts);
   return rapporterChargement(nombre, reste);
 }
 
@@ -192,17 +193,27 @@ void dechiffrerCesar(std::string& texte, int decalage) {
   chiffrementCesar(texte, decalage);
 }
 
+MotDePasseStocke lireMotDePasseStocke(LecteurChamps& champs, std::string& mot, int& decalage) {
+  // A stored word longer than a password matches no entry: what follows it is not read, so a
+  // file that never ends is no trouble.
+  if (!champs.mot(mot, kLongueurMaxMotDePasse + 1)) {
+    return MotDePasseStocke::sansMot;
+  }
+  if (mot.size() > kLongueurMaxMotDePasse) {
+    return MotDePasseStocke::motTropLong;
+  }
+  return champs.entier(decalage) ? MotDePasseStocke::lisible : MotDePasseStocke::sansDecalage;
+}
+
 int decodageMDP(std::string& mdpEnter, const Stockage& stockage) {
   LecteurChamps champs(stockage.chemins.motDePasse.c_str(), stockage.systeme);
   if (!champs.ouvert()) {
     return -1;
   }
-  // A stored word longer than a password matches no entry: what follows it is not read, so a
-  // file that never ends is no trouble. A file without its word and its shift is damaged.
+  // A file without its word and its shift is damaged: no entry matches it.
   std::string motStocke;
   int decalage = 0;
-  if (!champs.mot(motStocke, kLongueurMaxMotDePasse + 1) ||
-      motStocke.size() > kLongueurMaxMotDePasse || !champs.entier(decalage)) {
+  if (lireMotDePasseStocke(champs, motStocke, decalage) != MotDePasseStocke::lisible) {
     return -2;
   }
   dechiffrerCesar(mdpEnter, decalage);

@@ -11,11 +11,12 @@
 #include "app/core_logic/tables.hpp"
 
 // Loads the catalogue file of `stockage` (records "%d %f %f %f") in file order, at most tPhysique
-// of them; `reste` receives what the save must keep of the file. Returns the number loaded, or -1
-// with the system's report when the file cannot be opened.
+// of them; `reste` receives what the save must keep of the file, and `debuts`, when given, the
+// offset of each article's record (boutique-verif). Returns the number loaded, or -1 with the
+// system's report when the file cannot be opened.
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
-                       const Stockage& stockage);
+                       const Stockage& stockage, std::span<off_t> debuts = {});
 
 // Loads the catalogue file into `catalogue` with chargementArticles, and into `reste` what its
 // save must keep of the file; a failed load gives an empty catalogue.
@@ -93,6 +94,16 @@ void chiffrementCesar(std::string& mdp, int decalage);
 
 // The same forward shift as chiffrementCesar: the login compares enciphered forms.
 void dechiffrerCesar(std::string& texte, int decalage);
+
+// What the password file holds, as the login reads it: one word (at most one byte past a
+// password's length is kept, to tell a longer one), then the shift as an integer.
+enum class MotDePasseStocke {
+  lisible,       // a word of at most kLongueurMaxMotDePasse bytes, then a shift
+  sansMot,       // the file holds only blanks
+  motTropLong,   // the word is longer than a password can be: no entry matches it
+  sansDecalage,  // no integer after the word
+};
+MotDePasseStocke lireMotDePasseStocke(LecteurChamps& champs, std::string& mot, int& decalage);
 
 // Enciphers the entered password in place with the stored shift and compares it with the stored
 // word. Returns 0 on a match, -1 when the password file cannot be read, -2 otherwise: an entry

@@ -12,6 +12,15 @@
 
 #include "app/core_logic/fichiers.hpp"
 
+// Where and why a load stopped before the end of its file, for a report of it (boutique-verif):
+// the offset of the field that did not read, or of the complete record past the capacity; how
+// many fields of that record read whole; whether the file ended before the field.
+struct ArretDuChargement {
+  off_t champ = -1;
+  int champsLus = 0;
+  bool finDuFichier = false;
+};
+
 struct ResteDuFichier {
   // Where the bytes of the rest are kept until the save.
   enum class Garde {
@@ -29,6 +38,7 @@ struct ResteDuFichier {
   int raisonIllisible = 0;      // errno of the open or read that failed, unless ENOENT; else 0
   bool auDelaCapacite = false;  // a complete record was found past the capacity
   off_t debut = -1;  // offset in the loaded file of the first non-blank byte not loaded; -1: none
+  ArretDuChargement arret{};  // when debut >= 0: where and why the load stopped
   Garde garde = Garde::aucune;
   std::string octets{};        // enMemoire: the rest's bytes
   DescripteurGarde fichier{};  // copie: the copy, from offset 0; original: the file, from `debut`
