@@ -4,7 +4,10 @@
 A case is a folder:
   about              one or two lines on what the case pins, shown when it fails (required)
   input              what is typed on standard input (absent: nothing)
-  donnee/            the data files at the start (absent: no donnee folder)
+  arguments          the program's command line, one argument a line (absent: none)
+  modes              "path octal" lines: the permissions given to those files at the start
+  donnee/            the data files at the start (absent: no donnee folder); links are copied
+                     as links
   expected/stdout    the exact standard output
   expected/stderr    the exact standard error (absent: empty)
   expected/status    the exit status (absent: 0)
@@ -13,7 +16,9 @@ A case is a folder:
 The case is copied into a fresh temporary folder, the program runs there with the input on
 standard input, and any difference is printed as a readable diff (tabs shown as \\t).
 With --record, the actual results are written into expected/ instead: read them against the
-texts they must show before committing them.
+texts they must show before committing them. With --inchange (a program that must change
+nothing, boutique-verif), the data folder's listing, every entry's bytes, permissions and times
+are also compared before and after the run.
 """
 
 import argparse
@@ -77,16 +82,56 @@ def comparer_arbres(attendu, obtenu):
     return problemes
 
 
-def jouer_cas(programme, dossier_cas, enregistrer):
+def lire_sans_dater(chemin):
+    """The bytes of `chemin`, read without updating its access time (O_NOATIME: the tests own
+    the files they make)."""
+    descripteur = os.open(chemin, os.O_RDONLY | getattr(os, "O_NOATIME", 0))
+    try:
+        morceaux = []
+        while morceau := os.read(descripteur, 1 << 16):
+            morceaux.append(morceau)
+        return b"".join(morceaux)
+    finally:
+        os.close(descripteur)
+
+
+def instantane(dossier):
+    """Each entry under `dossier` with what it is: bytes or link text, permissions, and times;
+    taking it changes none of them."""
+    entrees = {}
+    if not os.path.lexists(dossier):
+        return entrees
+    for racine, dossiers, noms in os.walk(dossier):
+        for nom in [""] + dossiers + noms:
+            chemin = os.path.join(racine, nom)
+            if nom == "" and racine != dossier:
+                continue
+            etat = os.lstat(chemin)
+            contenu = os.readlink(chemin) if os.path.islink(chemin) else (
+                lire_sans_dater(chemin) if os.path.isfile(chemin) else None)
+            # A folder's access time moves whenever it is listed, by this walk too: left out.
+            acces = None if os.path.isdir(chemin) and not os.path.islink(chemin) else etat.st_atime_ns
+            entrees[os.path.relpath(chemin, dossier)] = (
+                etat.st_mode, etat.st_mtime_ns, acces, etat.st_ctime_ns, contenu)
+    return entrees
+
+
+def jouer_cas(programme, dossier_cas, enregistrer, inchange):
     with tempfile.TemporaryDirectory(prefix="boutique-e2e-") as travail:
         initial = os.path.join(dossier_cas, "donnee")
         if os.path.isdir(initial):
-            shutil.copytree(initial, os.path.join(travail, "donnee"))
+            shutil.copytree(initial, os.path.join(travail, "donnee"), symlinks=True)
+        for ligne in lire_octets(os.path.join(dossier_cas, "modes")).decode().splitlines():
+            chemin, mode = ligne.split()
+            os.chmod(os.path.join(travail, chemin), int(mode, 8))
+        arguments = lire_octets(os.path.join(dossier_cas, "arguments")).decode().splitlines()
         tape = lire_octets(os.path.join(dossier_cas, "input"))
+        avant = instantane(os.path.join(travail, "donnee"))
         try:
-            resultat = outils_essai.lancer(programme, travail, tape)
+            resultat = outils_essai.lancer(programme, travail, tape, arguments)
         except subprocess.TimeoutExpired:
             return [f"no end after {outils_essai.DELAI_SECONDES} s"]
+        apres = instantane(os.path.join(travail, "donnee"))
         final = arbre(os.path.join(travail, "donnee"))
 
     dossier_attendu = os.path.join(dossier_cas, "expected")
@@ -95,6 +140,9 @@ def jouer_cas(programme, dossier_cas, enregistrer):
         return []
 
     problemes = []
+    if inchange and apres != avant:
+        changes = sorted(n for n in set(avant) | set(apres) if avant.get(n) != apres.get(n))
+        problemes.append(f"donnee/ changed (listing, bytes, permissions or times): {changes}")
     statut_attendu = int(lire_octets(os.path.join(dossier_attendu, "status"), b"0").strip() or 0)
     if resultat.returncode != statut_attendu:
         problemes.append(f"exit status {resultat.returncode}, expected {statut_attendu}")
@@ -139,6 +187,8 @@ def main():
     analyseur.add_argument("--program", required=True)
     analyseur.add_argument("--cases", required=True)
     analyseur.add_argument("--record", action="store_true", help="write the actual results")
+    analyseur.add_argument("--inchange", action="store_true",
+                           help="the program must change nothing of donnee/, times included")
     analyseur.add_argument("names", nargs="*", help="only the cases whose names contain one of these")
     arguments = analyseur.parse_args()
 
@@ -151,7 +201,8 @@ def main():
     )
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as groupe:
         resultats = list(
-            groupe.map(lambda n: (n, jouer_cas(programme, os.path.join(arguments.cases, n), arguments.record)), noms)
+            groupe.map(lambda n: (n, jouer_cas(programme, os.path.join(arguments.cases, n), arguments.record,
+                                   arguments.inchange)), noms)
         )
 
     problemes = [] if noms else ["no case to run"]

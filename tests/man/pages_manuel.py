@@ -23,6 +23,10 @@ SECTIONS = {
         "NOM", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "MOT DE PASSE", "REFUS", "FIN DE L'ENTRÉE",
         "FICHIERS", "SÉCURITÉ", "CODE DE RETOUR", "EXEMPLE", "DÉTAILS TECHNIQUES", "VOIR AUSSI",
     ],
+    "boutique-verif.1": [
+        "NOM", "SYNOPSIS", "DESCRIPTION", "RAPPORT", "OPTIONS", "CODE DE RETOUR", "EXEMPLE",
+        "DÉTAILS TECHNIQUES", "VOIR AUSSI",
+    ],
 }
 
 # Phrases each page must carry whole (on one rendered line or across lines).
@@ -33,6 +37,7 @@ PHRASES = {
                    "/usr/share/doc/boutique/examples/donnee/"],
     "boutique-init.1": ["cache le mot de passe d'un coup d'œil, il ne le protège pas",
                         "n'écrase jamais", "entre 1 et 25"],
+    "boutique-verif.1": ["sans rien y changer", "Tout est en ordre.", "ne change rien"],
 }
 
 

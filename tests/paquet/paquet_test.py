@@ -4,7 +4,7 @@ without installing it.
 
 The sources are configured afresh in a temporary folder with GoogleTest and Python out of
 CMake's reach, built, and packaged by cpack there; the package is unpacked with dpkg-deb -x and
-its metadata read with dpkg-deb -I and -f. It must hold exactly the two programs, the manual
+its metadata read with dpkg-deb -I and -f. It must hold exactly the three programs, the manual
 pages, the demo data among the examples, the guide, the licence, the two changelogs and the
 lintian overrides, as they are in the sources, and depend on the C library alone. Where lintian
 is installed, it must report no error and no warning. The same sources copied into another
@@ -12,7 +12,7 @@ folder and built again a moment later must give the same package, byte for byte.
 dpkg-shlibdeps (hidden in a mount namespace, as root), cpack must refuse to make a package. Then
 the unpacked programs run: the set-up program makes a new shop, the manager logs in with the
 password typed at set-up, adds an article and a client and quits, and a customer session buys
-that article.
+that article; the check of a shop's files finds the new shop in order.
 
 Usage: paquet_test.py --cmake PATH --cpack PATH --version X.Y.Z-R --source SOURCE_DIR
 """
@@ -36,8 +36,10 @@ EXEMPLES = "usr/share/doc/boutique/examples/donnee"
 FICHIERS = {
     "usr/bin/boutique": 0o755,
     "usr/bin/boutique-init": 0o755,
+    "usr/bin/boutique-verif": 0o755,
     "usr/share/man/man1/boutique.1.gz": 0o644,
     "usr/share/man/man1/boutique-init.1.gz": 0o644,
+    "usr/share/man/man1/boutique-verif.1.gz": 0o644,
     f"{EXEMPLES}/articles.txt": 0o644,
     f"{EXEMPLES}/client.txt": 0o644,
     f"{EXEMPLES}/mdp.txt": 0o644,
@@ -52,6 +54,7 @@ FICHIERS = {
 SOURCES = {
     "usr/share/man/man1/boutique.1.gz": "man/boutique.1",
     "usr/share/man/man1/boutique-init.1.gz": "man/boutique-init.1",
+    "usr/share/man/man1/boutique-verif.1.gz": "man/boutique-verif.1",
     f"{EXEMPLES}/articles.txt": "demo/donnee/articles.txt",
     f"{EXEMPLES}/client.txt": "demo/donnee/client.txt",
     f"{EXEMPLES}/mdp.txt": "demo/donnee/mdp.txt",
@@ -116,7 +119,7 @@ class Essai:
         """A second build of the same sources, copied into another folder and built a moment
         later, gives the same package, byte for byte."""
         copie = os.path.join(travail, "ailleurs", "sources")
-        shutil.copytree(arguments.source, copie,
+        shutil.copytree(arguments.source, copie, symlinks=True,
                         ignore=shutil.ignore_patterns(".git", "build", "__pycache__"))
         time.sleep(1.1)  # another second: a time stamp of the build would show
         construction = os.path.join(travail, "ailleurs", "construction")
@@ -250,6 +253,10 @@ class Essai:
         self.verifier("new shop's tables", (donnees.get("articles.txt"),
                                             donnees.get("client.txt")), ("", ""))
         mdp = donnees.get("mdp.txt")
+        verif = os.path.join(racine, "usr/bin/boutique-verif")
+        sortie, erreur = self.lancer("boutique-verif", [verif, boutique])
+        self.verifier("boutique-verif on the new shop", (sortie.rsplit("\n", 2)[-2], erreur),
+                      ("Tout est en ordre.", ""))
 
         # The manager: article 42 (1.5 kg, 2 l, 9.99 euros), client 7, quit with the save.
         sortie, erreur = self.lancer("manager", [programme],

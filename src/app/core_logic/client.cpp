@@ -56,23 +56,23 @@ int rapporterChargement(int nombre, const ResteDuFichier& reste) {
   return nombre;
 }
 
+bool lireClient(LecteurChamps& champs, int& numero, float& cagnotte, int& statut) {
+  return champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut);
+}
+
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage,
-                    std::span<off_t> debuts) {
+                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage) {
   int numero = 0;
   float cagnotte = 0;
   int statut = 0;
   const int nombre = chargerTable(
       stockage.chemins.clients, tPhysique, reste, stockage.systeme,
-      [&](LecteurChamps& champs) {
-        return champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut);
-      },
+      [&](LecteurChamps& champs) { return lireClient(champs, numero, cagnotte, statut); },
       [&](int index) {
         tNumClient[index] = numero;
         tCagnotte[index] = cagnotte;
         tSus[index] = statut;
-      },
-      debuts);
+      });
   return rapporterChargement(nombre, reste);
 }
 

@@ -27,13 +27,15 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
 // past the capacity. Returns nombre.
 int rapporterChargement(int nombre, const ResteDuFichier& reste);
 
-// Loads the client file of `stockage` (records "%d %f %d") in file order, at most tPhysique of
-// them; `reste` receives what the save must keep of the file, and `debuts`, when given, the offset
-// of each client's record (boutique-verif). Returns the number loaded, or -1 with the system's
-// report when the file cannot be opened.
+// Reads one client's record ("%d %f %d") as the client table's loader reads it; false when its
+// fields cannot all be read.
+bool lireClient(LecteurChamps& champs, int& numero, float& cagnotte, int& statut);
+
+// Loads the client file of `stockage` (records read by lireClient) in file order, at most
+// tPhysique of them; `reste` receives what the save must keep of the file. Returns the number
+// loaded, or -1 with the system's report when the file cannot be opened.
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage,
-                    std::span<off_t> debuts = {});
+                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage);
 
 // Loads the client file into `clients` with charger_clients, and into `reste` what its save must
 // keep of the file; a failed load gives an empty table.

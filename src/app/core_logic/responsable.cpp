@@ -23,26 +23,26 @@ char decalerLettre(char c, char premiere, int decalage) {
 
 }  // namespace
 
+bool lireArticle(LecteurChamps& champs, int& reference, float& poids, float& volume, float& prix) {
+  return champs.entier(reference) && champs.reel(poids) && champs.reel(volume) && champs.reel(prix);
+}
+
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
-                       const Stockage& stockage, std::span<off_t> debuts) {
+                       const Stockage& stockage) {
   int reference = 0;
   float poids = 0;
   float volume = 0;
   float prix = 0;
   const int nombre = chargerTable(
       stockage.chemins.articles, tPhysique, reste, stockage.systeme,
-      [&](LecteurChamps& champs) {
-        return champs.entier(reference) && champs.reel(poids) && champs.reel(volume) &&
-               champs.reel(prix);
-      },
+      [&](LecteurChamps& champs) { return lireArticle(champs, reference, poids, volume, prix); },
       [&](int index) {
         tRef[index] = reference;
         tPoids[index] = poids;
         tVol[index] = volume;
         tPrix[index] = prix;
-      },
-      debuts);
+      });
   return rapporterChargement(nombre, reste);
 }
 

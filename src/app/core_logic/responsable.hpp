@@ -10,13 +10,16 @@
 #include "app/core_logic/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
-// Loads the catalogue file of `stockage` (records "%d %f %f %f") in file order, at most tPhysique
-// of them; `reste` receives what the save must keep of the file, and `debuts`, when given, the
-// offset of each article's record (boutique-verif). Returns the number loaded, or -1 with the
-// system's report when the file cannot be opened.
+// Reads one article's record ("%d %f %f %f") as the catalogue's loader reads it; false when its
+// fields cannot all be read.
+bool lireArticle(LecteurChamps& champs, int& reference, float& poids, float& volume, float& prix);
+
+// Loads the catalogue file of `stockage` (records read by lireArticle) in file order, at most
+// tPhysique of them; `reste` receives what the save must keep of the file. Returns the number
+// loaded, or -1 with the system's report when the file cannot be opened.
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
-                       const Stockage& stockage, std::span<off_t> debuts = {});
+                       const Stockage& stockage);
 
 // Loads the catalogue file into `catalogue` with chargementArticles, and into `reste` what its
 // save must keep of the file; a failed load gives an empty catalogue.

@@ -1,0 +1,751 @@
+// Checking a shop's files: each table loaded by boutique's loader, the places in the file of what
+// stopped or surprised the load, the password file read as the login reads it, the save's checks.
+#include "verif/verification.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core_logic/chemins_donnees.hpp"
+#include "app/core_logic/client.hpp"
+#include "app/core_logic/console.hpp"
+#include "app/core_logic/ecriture_nombres.hpp"
+#include "app/core_logic/lecteur_champs.hpp"
+#include "app/core_logic/responsable.hpp"
+#include "app/core_logic/tables.hpp"
+
+namespace {
+
+constexpr const char* kAide =
+    "Usage : boutique-verif [DOSSIER]\n"
+    "Vérifie les fichiers de la boutique de DOSSIER (par défaut le dossier courant) : dit, pour\n"
+    "DOSSIER/donnee/articles.txt, client.txt et mdp.txt, ce que boutique en fera, sans rien\n"
+    "changer. Chaque constat tient sur une ligne, « fichier:ligne:colonne: message », comme ceux\n"
+    "d'un compilateur ; la dernière ligne les compte.\n"
+    "\n"
+    "Options :\n"
+    "  -h, --help   affiche cette aide et s'arrête\n"
+    "  --           termine les options (pour un DOSSIER qui commence par un tiret)\n"
+    "\n"
+    "Code de sortie : 0 si rien ne va mal (des avertissements au plus), 1 si quelque chose va\n"
+    "mal, 2 pour un appel incorrect. Voir boutique-verif(1) et boutique(1).\n";
+
+// The most bytes of a file shown where a load stopped.
+constexpr std::size_t kTexteMontre = 40;
+
+// The place of a byte in a file as an editor counts it: line and column from 1, in bytes.
+struct Place {
+  int ligne = 1;
+  int colonne = 1;
+};
+
+enum class Gravite { note, avertissement, erreur };
+
+// `chemin` under `dossier` as the user wrote the folder; the current folder names it alone.
+std::string dans(const std::string& dossier, std::string_view chemin) {
+  if (dossier == ".") {
+    return std::string(chemin);
+  }
+  std::string resultat = dossier;
+  if (resultat.back() != '/') {
+    resultat += '/';
+  }
+  return resultat.append(chemin);
+}
+
+// The report: each finding goes to standard output at once, and is counted.
+class Rapport {
+ public:
+  explicit Rapport(std::string dossier) : dossier_(std::move(dossier)) {}
+
+  // One finding on `fichier` (relative to the shop's folder), at `place` when one applies.
+  void dire(std::string_view fichier, Gravite gravite, std::string_view message,
+            std::optional<Place> place = {}) {
+    std::string ligne = nom(fichier);
+    if (place) {
+      composer(ligne, ":", place->ligne, ":", place->colonne);
+    }
+    composer(ligne, ": ",
+             gravite == Gravite::erreur          ? "erreur : "
+             : gravite == Gravite::avertissement ? "avertissement : "
+                                                 : "",
+             message, "\n");
+    afficherTexte(ligne);
+    erreurs_ += gravite == Gravite::erreur ? 1 : 0;
+    avertissements_ += gravite == Gravite::avertissement ? 1 : 0;
+  }
+
+  int erreurs() const {
+    return erreurs_;
+  }
+
+  // `fichier` as the report names it.
+  std::string nom(std::string_view fichier) const {
+    return dans(dossier_, fichier);
+  }
+
+  // The last line: "Tout est en ordre.", or how many problems and warnings.
+  void conclure() const {
+    if (erreurs_ == 0 && avertissements_ == 0) {
+      afficherLigne("Tout est en ordre.");
+      return;
+    }
+    std::string ligne = compte(erreurs_, "problème", "problèmes", "Aucun problème");
+    composer(ligne, ", ",
+             compte(avertissements_, "avertissement", "avertissements", "aucun avertissement"),
+             ".");
+    afficherLigne(ligne);
+  }
+
+  // "aucun article", "1 article", "3 articles": `aucun` for none.
+  static std::string compte(int nombre, std::string_view un, std::string_view plusieurs,
+                            std::string_view aucun) {
+    if (nombre == 0) {
+      return std::string(aucun);
+    }
+    std::string texte;
+    composer(texte, nombre, " ", nombre == 1 ? un : plusieurs);
+    return texte;
+  }
+
+ private:
+  std::string dossier_;
+  int erreurs_ = 0;
+  int avertissements_ = 0;
+};
+
+// `octets` shown printable: tabs and carriage returns as \t and \r, other control bytes and
+// bytes that are no UTF-8 as \xNN; letters, accented ones included, as they are.
+std::string imprimable(std::string_view octets) {
+  std::string texte;
+  for (std::size_t i = 0; i < octets.size();) {
+    const auto c = static_cast<unsigned char>(octets[i]);
+    std::size_t longueur = c < 0x80                 ? 1
+                           : c >= 0xC2 && c <= 0xDF ? 2
+                           : c >= 0xE0 && c <= 0xEF ? 3
+                           : c >= 0xF0 && c <= 0xF4 ? 4
+                                                    : 0;
+    for (std::size_t k = 1; k < longueur; ++k) {
+      if (i + k >= octets.size() || (static_cast<unsigned char>(octets[i + k]) & 0xC0) != 0x80) {
+        longueur = 0;
+      }
+    }
+    if (c == '\t') {
+      texte += "\\t";
+    } else if (c == '\r') {
+      texte += "\\r";
+    } else if (longueur == 0 || c < 0x20 || c == 0x7F) {
+      constexpr std::string_view kHexa = "0123456789ABCDEF";
+      texte += "\\x";
+      texte += kHexa[c >> 4];
+      texte += kHexa[c & 0xF];
+      longueur = 1;
+    } else {
+      texte.append(octets.substr(i, longueur));
+    }
+    i += longueur;
+  }
+  return texte;
+}
+
+// What one reading of a file tells of the offsets asked, in increasing order: where each is, how
+// many lines the file has, its first Windows line end, its first bytes, and what it holds from the
+// offset `texteA` to the end of that line (kTexteMontre bytes at most).
+struct Releve {
+  std::vector<Place> places;  // of each offset asked, in the order asked
+  int lignes = 0;             // a last line without its newline counts
+  std::optional<Place> premierCrLf;
+  std::string debut;  // the first three bytes
+  std::string texte;
+};
+
+Releve relever(const std::string& chemin, const std::vector<off_t>& demandes, off_t texteA,
+               const SystemeFichiers& systeme) {
+  Releve releve;
+  releve.places.resize(demandes.size());
+  const DescripteurGarde fichier(systeme.ouvrir(chemin.c_str(), O_RDONLY | O_CLOEXEC, 0), systeme);
+  Place ici;
+  std::size_t prochaine = 0;
+  off_t position = 0;
+  int precedent = -1;
+  bool texteFini = false;
+  std::array<char, 8192> bloc{};
+  for (;;) {
+    const ssize_t lus = fichier.descripteur() < 0
+                            ? 0
+                            : systeme.lire(fichier.descripteur(), bloc.data(), bloc.size());
+    if (lus < 0 && errno == EINTR) {
+      continue;
+    }
+    if (lus <= 0) {
+      break;
+    }
+    for (const char octet : std::string_view(bloc.data(), static_cast<std::size_t>(lus))) {
+      for (; prochaine < demandes.size() && demandes[prochaine] == position; ++prochaine) {
+        releve.places[prochaine] = ici;
+      }
+      if (position < 3) {
+        releve.debut += octet;
+      }
+      if (position >= texteA && !texteFini) {
+        texteFini = octet == '\n' || releve.texte.size() == kTexteMontre;
+        if (!texteFini) {
+          releve.texte += octet;
+        }
+      }
+      if (octet == '\n') {
+        if (precedent == '\r' && !releve.premierCrLf) {
+          releve.premierCrLf = Place{ici.ligne, ici.colonne - 1};
+        }
+        ++ici.ligne;
+        ici.colonne = 1;
+      } else {
+        ++ici.colonne;
+      }
+      precedent = static_cast<unsigned char>(octet);
+      ++position;
+    }
+  }
+  for (; prochaine < demandes.size(); ++prochaine) {
+    releve.places[prochaine] = ici;  // at the end of the file
+  }
+  releve.lignes = ici.ligne - (ici.colonne == 1 ? 1 : 0);
+  return releve;
+}
+
+// What a path of the shop is, as the user sees it.
+struct Nature {
+  bool present = false;      // something is at the name, a dangling link included
+  std::string lien;          // the text of the link at the name, or empty
+  bool cibleExiste = false;  // what the name leads to exists
+  mode_t mode = 0;           // its type and permissions
+};
+
+Nature examiner(const std::string& chemin, const SystemeFichiers& systeme) {
+  Nature nature;
+  struct stat etat {};
+  if (systeme.etatLien(chemin.c_str(), etat) != 0) {
+    return nature;
+  }
+  nature.present = true;
+  if (S_ISLNK(etat.st_mode)) {
+    std::array<char, 4096> texte{};
+    const ssize_t longueur = systeme.lireLien(chemin.c_str(), texte.data(), texte.size());
+    nature.lien.assign(texte.data(), static_cast<std::size_t>(std::max<ssize_t>(longueur, 0)));
+  }
+  nature.cibleExiste = systeme.etat(chemin.c_str(), etat) == 0;
+  nature.mode = etat.st_mode;
+  return nature;
+}
+
+// "un fichier", "un lien vers ../stock/clients.txt, un fichier", "un dossier"...
+std::string decrire(const Nature& nature) {
+  std::string texte;
+  if (!nature.lien.empty()) {
+    texte = "un lien vers " + imprimable(nature.lien) + ", ";
+    if (!nature.cibleExiste) {
+      return texte + "qui ne mène à rien";
+    }
+  }
+  const mode_t type = nature.mode & S_IFMT;
+  return texte + (type == S_IFREG    ? "un fichier"
+                  : type == S_IFDIR  ? "un dossier"
+                  : type == S_IFIFO  ? "un tube"
+                  : type == S_IFSOCK ? "une prise (socket)"
+                                     : "un périphérique");
+}
+
+// What a table's records are called, and what each field of one is, in the order it is read.
+struct DescriptionTable {
+  std::string_view le;         // "l'article"
+  std::string_view un;         // "article"
+  std::string_view plusieurs;  // "articles"
+  std::string_view aucun;      // "aucun article"
+  std::string_view vide;       // what a session starts with without the file
+  std::array<std::string_view, 4> champs;
+  std::array<bool, 4> entiers;  // the field is read as an integer
+};
+
+constexpr DescriptionTable kArticles{
+    "l'article",
+    "article",
+    "articles",
+    "aucun article",
+    "boutique commence avec un catalogue vide, que la sortie du responsable enregistrerait",
+    {"la référence", "le poids", "le volume", "le prix"},
+    {true, false, false, false}};
+
+constexpr DescriptionTable kClients{
+    "le client",
+    "client",
+    "clients",
+    "aucun client",
+    "l'interface client s'arrête aussitôt, et la sortie du responsable enregistrerait une table "
+    "vide",
+    {"le numéro de client", "la cagnotte", "l'état de la cagnotte", ""},
+    {true, false, true, false}};
+
+// The values of a table's records as loaded, each record's offset, and what the load left.
+struct Chargement {
+  int nombre = -1;  // as the loader returns it: -1 when the file could not be opened
+  int raison = 0;   // errno of the open, when it failed
+  ResteDuFichier reste{.sansSauvegarde = true};
+  std::array<off_t, kCapacite> debuts{};
+};
+
+// Says why the load stopped, where, and what boutique keeps of the file.
+void direArret(Rapport& rapport, std::string_view fichier, const DescriptionTable& table,
+               const Chargement& chargement, const Releve& releve, Place champ, Place debut) {
+  const ArretDuChargement& arret = chargement.reste.arret;
+  std::string message;
+  if (chargement.reste.auDelaCapacite) {
+    composer(message, "un ", kCapacite + 1, "e ", table.un, ", au-delà des ", kCapacite,
+             " que boutique peut charger (« Tableau plein » au démarrage)");
+  } else if (arret.finDuFichier) {
+    composer(message, table.le, " de la ligne ", debut.ligne,
+             " est incomplet : le fichier se termine avant ",
+             table.champs[static_cast<std::size_t>(arret.champsLus)]);
+  } else if (const auto indice = static_cast<std::size_t>(arret.champsLus);
+             releve.texte.starts_with(',') && indice > 0) {
+    // A decimal comma typed in a field: the field before is read up to it, and this one fails.
+    composer(message, "une virgule dans ", table.champs[indice - 1], " (« ",
+             imprimable(releve.texte),
+             " ») : dans les fichiers, les décimales s'écrivent avec un "
+             "point ; boutique lit ",
+             table.champs[indice - 1],
+             " jusqu'à la virgule, puis ne peut "
+             "pas lire ",
+             table.champs[indice]);
+  } else {
+    composer(message, table.champs[indice], " ne se lit pas comme un nombre",
+             table.entiers[indice] ? " entier" : "", " (« ", imprimable(releve.texte), " »)");
+  }
+  const int lignes = releve.lignes - debut.ligne + 1;
+  composer(message, ". boutique garde telle quelle la suite du fichier, de la ligne ", debut.ligne,
+           " à la fin (", Rapport::compte(lignes, "ligne", "lignes", "aucune ligne"),
+           "), à son prochain enregistrement.");
+  const bool auChamp = !chargement.reste.auDelaCapacite && !arret.finDuFichier;
+  rapport.dire(fichier, Gravite::erreur, message, auChamp ? champ : debut);
+}
+
+// A value of a record that loads but that a shop would not want, with its place.
+void avertir(Rapport& rapport, std::string_view fichier, Place place, const std::string& message) {
+  rapport.dire(fichier, Gravite::avertissement, message, place);
+}
+
+// When the value of record `i` is also that of an earlier record, says which: the lookups find
+// only the first.
+template <typename T>
+void doublon(Rapport& rapport, std::string_view fichier, std::string_view champ,
+             const std::array<T, kCapacite>& valeurs, int i, const Releve& releve) {
+  const auto k = static_cast<std::size_t>(i);
+  const auto* const premier = std::find(valeurs.begin(), valeurs.begin() + i, valeurs[k]);
+  if (premier != valeurs.begin() + i) {
+    std::string message;
+    composer(message, champ, " ", valeurs[k], " se trouve déjà à la ligne ",
+             releve.places[static_cast<std::size_t>(premier - valeurs.begin())].ligne,
+             " : les recherches ne trouvent que cette ligne-là.");
+    avertir(rapport, fichier, releve.places[k], message);
+  }
+}
+
+// What a number that should be above 0 is, when it is not; empty when it is.
+std::string pasAuDessusDeZero(std::string_view champ, float valeur) {
+  if (valeur > 0) {
+    return {};
+  }
+  std::string message;
+  composer(message, champ, " vaut ", Montant{valeur}, ", alors qu'il doit être au-dessus de 0.");
+  return message;
+}
+
+// The warnings of the catalogue's loaded records.
+void avertirArticles(Rapport& rapport, std::string_view fichier, const ColonneEntiers& tRef,
+                     const ColonneReels& tPoids, const ColonneReels& tVol,
+                     const ColonneReels& tPrix, int nombre, const Releve& releve) {
+  for (int i = 0; i < nombre; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const Place place = releve.places[k];
+    if (tRef[k] <= 0) {
+      std::string message;
+      composer(message, "la référence ", tRef[k],
+               " n'est pas au-dessus de 0 : le responsable ne peut ni l'afficher, ni la changer, "
+               "ni la supprimer.");
+      avertir(rapport, fichier, place, message);
+    }
+    for (const auto& [champ, valeur] :
+         {std::pair{"le poids", tPoids[k]}, std::pair{"le volume", tVol[k]},
+          std::pair{"le prix", tPrix[k]}}) {
+      if (const std::string message = pasAuDessusDeZero(champ, valeur); !message.empty()) {
+        avertir(rapport, fichier, place, message);
+      }
+    }
+    doublon(rapport, fichier, "la référence", tRef, i, releve);
+  }
+}
+
+// The warnings of the client table's loaded records.
+void avertirClients(Rapport& rapport, std::string_view fichier, const ColonneEntiers& tNumClient,
+                    const ColonneReels& tCagnotte, const ColonneEntiers& tSus, int nombre,
+                    const Releve& releve) {
+  for (int i = 0; i < nombre; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const Place place = releve.places[k];
+    std::string message;
+    if (tNumClient[k] <= 0) {
+      composer(message, "le numéro de client ", tNumClient[k],
+               " n'est pas au-dessus de 0 : le responsable ne peut pas le chercher.");
+      avertir(rapport, fichier, place, message);
+    }
+    if (!std::isfinite(tCagnotte[k])) {
+      avertir(rapport, fichier, place, "la cagnotte n'est pas un nombre fini.");
+    } else if (tCagnotte[k] < 0) {
+      message.clear();
+      composer(message, "la cagnotte vaut ", Montant{tCagnotte[k]}, " euros, en dessous de 0.");
+      avertir(rapport, fichier, place, message);
+    }
+    if (tSus[k] != 0 && tSus[k] != 1) {
+      message.clear();
+      composer(message, "l'état de la cagnotte vaut ", tSus[k],
+               ", ni 0 (active) ni 1 (suspendue) : la caisse ne montre pas cette cagnotte, mais "
+               "la laisse servir.");
+      avertir(rapport, fichier, place, message);
+    }
+    doublon(rapport, fichier, "le numéro de client", tNumClient, i, releve);
+  }
+}
+
+// Whether boutique could replace the file at a save, as its save checks.
+void verifierEnregistrement(Rapport& rapport, std::string_view fichier, const std::string& chemin,
+                            const SystemeFichiers& systeme, Gravite gravite,
+                            std::string_view quoi) {
+  CibleDuRemplacement cible;
+  if (!preparerRemplacement(chemin, systeme, cible)) {
+    std::string message;
+    composer(message, quoi, " ne pourra pas l'enregistrer : ", std::strerror(errno), ".");
+    rapport.dire(fichier, gravite, message);
+  }
+}
+
+// Loads one table file with `charger`, as boutique does, then reports it: what it is, how many
+// records load, where and why the load stopped, what loads but surprises, whether a save can
+// replace it.
+template <typename Charger, typename Avertir>
+void verifierTable(Rapport& rapport, std::string_view fichier, const std::string& chemin,
+                   const DescriptionTable& table, const SystemeFichiers& systeme, Charger charger,
+                   Avertir avertirEnregistrements) {
+  const Nature nature = examiner(chemin, systeme);
+  if (!nature.present || (!nature.lien.empty() && !nature.cibleExiste)) {
+    std::string message;
+    composer(message, nature.present ? decrire(nature) + " ; " : "", "absent : ", table.vide,
+             " (« fopen: No such file or directory »).");
+    rapport.dire(fichier, Gravite::erreur, message);
+    verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::erreur, "boutique");
+    return;
+  }
+  const mode_t type = nature.mode & S_IFMT;
+  if (type != S_IFREG && type != S_IFDIR) {
+    // A pipe would keep the load waiting for a writer, a device may never end: neither is read.
+    rapport.dire(fichier, Gravite::erreur,
+                 decrire(nature) +
+                     ", pas un fichier : boutique n'en garde rien et ne le remplace "
+                     "jamais.");
+    return;
+  }
+  Chargement chargement;
+  chargement.nombre = charger(chargement);
+  chargement.raison = chargement.nombre < 0 ? errno : 0;
+  const ResteDuFichier& reste = chargement.reste;
+  if (chargement.nombre < 0 || reste.illisible()) {
+    std::string message;
+    composer(message, decrire(nature), " ; boutique ne peut pas le lire (",
+             std::strerror(reste.illisible() ? reste.raisonIllisible : chargement.raison),
+             ") : une session le montre vide, et ne l'enregistre jamais.");
+    rapport.dire(fichier, Gravite::erreur, message);
+    return;
+  }
+  // The records' offsets, then where the record not loaded starts and its field that stopped the
+  // load: in increasing order, as relever asks.
+  std::vector<off_t> demandes(chargement.debuts.begin(),
+                              chargement.debuts.begin() + chargement.nombre);
+  if (reste.debut >= 0) {
+    demandes.push_back(reste.debut);
+    demandes.push_back(reste.arret.champ);
+  }
+  const Releve releve =
+      relever(chemin, demandes, reste.debut >= 0 ? reste.arret.champ : -1, systeme);
+  std::string note = decrire(nature) + " ; boutique en charge ";
+  composer(note, Rapport::compte(chargement.nombre, table.un, table.plusieurs, table.aucun));
+  if (reste.debut >= 0) {
+    const Place debut = releve.places[releve.places.size() - 2];
+    composer(note, ", puis s'arrête à la ligne ", debut.ligne, ".");
+  } else {
+    note += ", tout le fichier.";
+  }
+  rapport.dire(fichier, Gravite::note, note);
+  if (releve.debut == "\xEF\xBB\xBF") {
+    avertir(rapport, fichier, Place{},
+            "une marque d'ordre des octets (EF BB BF) au début, que boutique saute à la lecture "
+            "et ne réécrit pas.");
+  }
+  avertirEnregistrements(releve, chargement.nombre);
+  if (releve.premierCrLf) {
+    avertir(rapport, fichier, *releve.premierCrLf,
+            "des fins de ligne Windows (CR LF) : boutique les lit, mais réécrit le fichier avec "
+            "des fins de ligne Unix (LF) à son prochain enregistrement.");
+  }
+  if (reste.debut >= 0) {
+    direArret(rapport, fichier, table, chargement, releve, releve.places.back(),
+              releve.places[releve.places.size() - 2]);
+  }
+  verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::erreur, "boutique");
+}
+
+void verifierCatalogue(Rapport& rapport, const std::string& chemin,
+                       const SystemeFichiers& systeme) {
+  ColonneEntiers tRef{};
+  ColonneReels tPoids{};
+  ColonneReels tVol{};
+  ColonneReels tPrix{};
+  const std::string fichier = cheminsDonnees(".").articles;
+  verifierTable(
+      rapport, fichier, chemin, kArticles, systeme,
+      [&](Chargement& chargement) {
+        int reference = 0;
+        float poids = 0;
+        float volume = 0;
+        float prix = 0;
+        return chargerTable(
+            chemin, kCapacite, chargement.reste, systeme,
+            [&](LecteurChamps& champs) {
+              return lireArticle(champs, reference, poids, volume, prix);
+            },
+            [&](int index) {
+              const auto k = static_cast<std::size_t>(index);
+              tRef[k] = reference;
+              tPoids[k] = poids;
+              tVol[k] = volume;
+              tPrix[k] = prix;
+            },
+            chargement.debuts);
+      },
+      [&](const Releve& releve, int nombre) {
+        avertirArticles(rapport, fichier, tRef, tPoids, tVol, tPrix, nombre, releve);
+      });
+}
+
+void verifierClients(Rapport& rapport, const std::string& chemin, const SystemeFichiers& systeme) {
+  ColonneEntiers tNumClient{};
+  ColonneReels tCagnotte{};
+  ColonneEntiers tSus{};
+  const std::string fichier = cheminsDonnees(".").clients;
+  verifierTable(
+      rapport, fichier, chemin, kClients, systeme,
+      [&](Chargement& chargement) {
+        int numero = 0;
+        float cagnotte = 0;
+        int statut = 0;
+        return chargerTable(
+            chemin, kCapacite, chargement.reste, systeme,
+            [&](LecteurChamps& champs) { return lireClient(champs, numero, cagnotte, statut); },
+            [&](int index) {
+              const auto k = static_cast<std::size_t>(index);
+              tNumClient[k] = numero;
+              tCagnotte[k] = cagnotte;
+              tSus[k] = statut;
+            },
+            chargement.debuts);
+      },
+      [&](const Releve& releve, int nombre) {
+        avertirClients(rapport, fichier, tNumClient, tCagnotte, tSus, nombre, releve);
+      });
+}
+
+// The permissions of `mode` as chmod writes them ("644").
+std::string droits(mode_t mode) {
+  std::array<char, 8> texte{};
+  auto* const fin = std::to_chars(texte.data(), texte.data() + texte.size(), mode & 0777, 8).ptr;
+  return {texte.data(), fin};
+}
+
+// The password file, read as the login reads it.
+void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
+                        const SystemeFichiers& systeme) {
+  const std::string fichier = cheminsDonnees(".").motDePasse;
+  const Nature nature = examiner(chemin, systeme);
+  const bool fichierOrdinaire = nature.cibleExiste && S_ISREG(nature.mode);
+  if (!fichierOrdinaire) {
+    std::string message;
+    composer(message, nature.present ? decrire(nature) + " ; " : "",
+             nature.cibleExiste ? "pas un fichier" : "absent",
+             " : toute connexion du responsable est refusée (« Problème ouverture fichier ! »).");
+    rapport.dire(fichier, Gravite::erreur, message);
+    return;
+  }
+  LecteurChamps champs(chemin.c_str(), systeme);
+  if (!champs.ouvert()) {
+    std::string message;
+    composer(message, decrire(nature), " ; illisible (", std::strerror(errno),
+             ") : toute connexion du responsable est refusée (« Problème ouverture fichier ! »).");
+    rapport.dire(fichier, Gravite::erreur, message);
+    return;
+  }
+  std::string mot;
+  int decalage = 0;
+  const MotDePasseStocke lu = lireMotDePasseStocke(champs, mot, decalage);
+  std::string_view defaut;
+  switch (lu) {
+    case MotDePasseStocke::sansMot:
+      defaut = "il ne contient aucun mot";
+      break;
+    case MotDePasseStocke::motTropLong:
+      defaut = "son mot a plus de 20 octets, plus qu'aucun mot de passe";
+      break;
+    case MotDePasseStocke::sansDecalage:
+      defaut = "pas de décalage (un nombre entier) après le mot";
+      break;
+    case MotDePasseStocke::lisible:
+      if (mot.find('\0') != std::string::npos) {
+        defaut = "son mot contient un octet nul, qu'aucune saisie ne reproduit";
+      }
+      break;
+  }
+  if (!defaut.empty()) {
+    std::string message;
+    composer(message, defaut, " : toute connexion du responsable est refusée.");
+    rapport.dire(fichier, Gravite::erreur, message);
+  } else {
+    rapport.dire(fichier, Gravite::note,
+                 decrire(nature) + " ; la connexion peut accepter le mot de passe qu'il cache.");
+  }
+  if (lu == MotDePasseStocke::lisible && decalage < 0) {
+    std::string message;
+    composer(message, "le décalage ", decalage,
+             " est négatif : boutique n'en écrit jamais, mais la connexion l'accepte.");
+    rapport.dire(fichier, Gravite::avertissement, message);
+  }
+  if ((nature.mode & 044) != 0) {
+    std::string message;
+    composer(message, "d'autres que son propriétaire peuvent le lire (droits ", droits(nature.mode),
+             "), et retrouver le mot de passe : chmod 600 ", rapport.nom(fichier), ".");
+    rapport.dire(fichier, Gravite::avertissement, message);
+  }
+  verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::avertissement,
+                         "un changement de mot de passe");
+}
+
+// Writes "boutique-verif : " and the message, then the hint, to standard error.
+int refuserAppel(const std::string& message) {
+  ecrireErreur("boutique-verif : " + message + "\nEssayez « boutique-verif --help ».\n");
+  return kStatutUsage;
+}
+
+// Reads the command line into `dossier`. Returns the status to end with at once, or nothing.
+std::optional<int> lireLigneDeCommande(int argc, const char* const* argv, std::string& dossier) {
+  std::vector<std::string> dossiers;
+  bool finOptions = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (!finOptions && (argument == "-h" || argument == "--help")) {
+      afficherTexte(kAide);
+      return kStatutEnOrdre;
+    }
+    if (!finOptions && argument == "--") {
+      finOptions = true;
+    } else if (!finOptions && argument.size() > 1 && argument[0] == '-') {
+      return refuserAppel("option inconnue : " + argument);
+    } else {
+      dossiers.push_back(argument);
+    }
+  }
+  if (dossiers.size() > 1) {
+    return refuserAppel("un seul DOSSIER est attendu.");
+  }
+  dossier = dossiers.empty() ? "." : dossiers.front();
+  return std::nullopt;
+}
+
+// The data folder itself: there, a folder, one that can be locked. False when nothing more can
+// be checked.
+bool verifierDossierDonnees(Rapport& rapport, const std::string& chemin,
+                            const SystemeFichiers& systeme) {
+  const std::string fichier = cheminsDonnees(".").dossier;
+  const Nature nature = examiner(chemin, systeme);
+  if (!nature.cibleExiste || !S_ISDIR(nature.mode)) {
+    rapport.dire(fichier, Gravite::erreur,
+                 std::string(nature.cibleExiste ? decrire(nature) + ", pas un dossier" : "absent") +
+                     " : boutique ne trouve aucun fichier de la boutique ; lancez-le dans le "
+                     "dossier de la boutique, ou créez-en une avec boutique-init.");
+    return false;
+  }
+  if (systeme.acceder(chemin.c_str(), R_OK) != 0) {
+    rapport.dire(fichier, Gravite::avertissement,
+                 "le dossier ne peut pas être lu : boutique ne peut pas le verrouiller, et deux "
+                 "sessions pourraient s'y ouvrir à la fois.");
+  }
+  return true;
+}
+
+}  // namespace
+
+SystemeFichiers lectureSeule(const SystemeFichiers& systeme) {
+  SystemeFichiers lecture = systeme;
+  constexpr int kEcrire = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;
+  lecture.ouvrir = [&systeme](const char* chemin, int drapeaux, mode_t mode) {
+    if ((drapeaux & kEcrire) != 0) {
+      errno = EROFS;
+      return -1;
+    }
+    // Reading a file must not change its times either, where the user may ask so.
+    const int descripteur = systeme.ouvrir(chemin, drapeaux | O_NOATIME, mode);
+    return descripteur >= 0 || errno != EPERM ? descripteur
+                                              : systeme.ouvrir(chemin, drapeaux, mode);
+  };
+  const auto refusee = [](auto&&...) {
+    errno = EROFS;
+    return -1;
+  };
+  lecture.ecrire = [](int, const char*, std::size_t) -> ssize_t {
+    errno = EROFS;
+    return -1;
+  };
+  lecture.synchroniser = refusee;
+  lecture.changerMode = refusee;
+  lecture.changerProprietaire = refusee;
+  lecture.renommer = refusee;
+  lecture.renommerSansRemplacer = refusee;
+  lecture.lier = refusee;
+  lecture.supprimer = refusee;
+  lecture.creerDossier = refusee;
+  lecture.supprimerDossier = refusee;
+  lecture.verrouiller = refusee;
+  return lecture;
+}
+
+int verifierBoutique(int argc, const char* const* argv, const SystemeFichiers& systeme) {
+  std::string dossier;
+  if (const std::optional<int> statut = lireLigneDeCommande(argc, argv, dossier)) {
+    return *statut;
+  }
+  const SystemeFichiers lecture = lectureSeule(systeme);
+  const CheminsDonnees chemins = cheminsDonnees(dossier);
+  Rapport rapport(dossier);
+  if (verifierDossierDonnees(rapport, chemins.dossier, lecture)) {
+    verifierCatalogue(rapport, chemins.articles, lecture);
+    verifierClients(rapport, chemins.clients, lecture);
+    verifierMotDePasse(rapport, chemins.motDePasse, lecture);
+  }
+  rapport.conclure();
+  return rapport.erreurs() == 0 ? kStatutEnOrdre : kStatutProblemes;
+}
