@@ -69,6 +69,8 @@ def memes_comptes(verif, programme, _sanitizer):
          ARTICLES + "\t 103\t  2,00\t 0.80\t 1.00\n\t 104\t  1.00\t 1.00\t 1.00\n"),
         ("articles.txt", "a record across two lines, then letters",
          ARTICLES + "\t 103\t  2.00\n\t 0.80\t 1.00\n\t 104 x 1 1\n"),
+        ("articles.txt", "a record that fails on the line after its start",
+         ARTICLES + "\t 103\t  1.00\n\t x\t 1.00\n"),
         ("articles.txt", "two records on one line, then a bad one on it",
          "1 1 1 1 2 2 2 2 3 x 3 3\n4 4 4 4\n"),
         ("articles.txt", "a byte-order mark, then blank lines, then a bad field",
