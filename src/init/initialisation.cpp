@@ -468,8 +468,10 @@ void reprendreCreationInterrompue(const std::string& racine, const SystemeFichie
   const CheminsDonnees prepares = cheminsDansDossier(interne);
   const CheminsDonnees donnees = cheminsDonnees(racine);
   // The password file is linked last: without it, the files linked before are the
-  // preparation's own, never a shop's.
-  if (!memeFichier(donnees.motDePasse, prepares.motDePasse, systeme)) {
+  // preparation's own, never a shop's. With it the shop is whole, whatever the clean-up after the
+  // links had removed of the preparation.
+  struct stat etat {};
+  if (systeme.etatLien(donnees.motDePasse.c_str(), etat) != 0) {
     for (const auto& [donnee, prepare] : {std::pair{donnees.articles, prepares.articles},
                                           std::pair{donnees.clients, prepares.clients}}) {
       if (memeFichier(donnee, prepare, systeme)) {

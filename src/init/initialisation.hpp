@@ -51,9 +51,9 @@ std::vector<std::string> fichiersExistants(const std::string& racine,
                                            const SystemeFichiers& systeme);
 
 // Removes what a set-up of a shop in `racine`, killed before its end, left there: its
-// preparation folders and, in a data folder that existed before it, the files it had linked
-// there before the password file (those are the preparation's own, as their inode says). A shop
-// it completed is kept whole. Touches nothing else.
+// preparation folders and, in a data folder that existed before it and holds no password file,
+// the files it had linked there before the password file (those are the preparation's own, as
+// their inode says). A shop it completed is kept whole. Touches nothing else.
 void reprendreCreationInterrompue(const std::string& racine, const SystemeFichiers& systeme);
 
 // Creates a new shop in the folder `racine`: that folder when missing, the data folder with an

@@ -319,34 +319,6 @@ TEST_F(Clavier, VerifIntRefusesNegativesWordsAndOverflowThenDropsTheRestOfTheLin
   }
 }
 
-TEST_F(Clavier, ACartQuantityThatWouldMakeTheKittyNotFiniteIsReadAgain) {
-  const ColonneEntiers tNumClient{4};
-  const struct {
-    const char* nom;
-    int numClient;
-    float cagnotte;
-    const char* saisie;
-    int quantite;
-    int erreurs;
-  } cas[] = {
-      {"overflows, then a word, then too many", 4, 0.0F, "2147483647\nabc\n12\n1\nsuite", 1, 3},
-      {"the kitty is full", 4, 3.4e38F, "1\n0 9\nsuite", 0, 1},
-      {"no client: only the line counts", 5, 3.4e38F, "1\nsuite", 1, 0},
-  };
-  for (const auto& c : cas) {
-    const ColonneReels tCagnotte{c.cagnotte};
-    taper(c.saisie);
-    int quantite = -1;
-    ::testing::internal::CaptureStderr();
-    lireQuantitePanier(quantite, 0, 3e38F, c.numClient, tNumClient, tCagnotte, 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              repete("Erreur de saisie, veuillez recommencer : ", c.erreurs))
-        << c.nom;
-    EXPECT_EQ(quantite, c.quantite) << c.nom;
-    EXPECT_EQ(reste(), "suite") << c.nom;
-  }
-}
-
 TEST_F(Clavier, VerifFloatRefusesNegativesNanAndInfinityAndLeavesTheRestPending) {
   const struct {
     const char* saisie;

@@ -214,14 +214,6 @@ TEST_F(EntreeSimulee, LireValideAnswersEachRefusalAsItsDescriptionSays) {
        "",
        "erreur",
        "suite"},
-      {"nothing dropped: the next read takes the rest",
-       {Flux::sortie, ".", Rejet::aucun},
-       false,
-       "1 2 3 40\n",
-       40,
-       "...",
-       "",
-       "\n"},
   };
   for (const Cas& c : cas) {
     taper(c.saisie);
@@ -233,6 +225,23 @@ TEST_F(EntreeSimulee, LireValideAnswersEachRefusalAsItsDescriptionSays) {
     EXPECT_EQ(valeur, c.valeur) << c.nom;
     EXPECT_EQ(reste(), c.reste) << c.nom;
   }
+}
+
+// A read asked again: its reader always ends with a value, and a refused one gets its text and
+// the question again, nothing of the input dropped: the next read takes the rest of the line.
+TEST_F(EntreeSimulee, ARefusedValueOfAReadAskedAgainDropsNothing) {
+  taper("1 2 3 40\n");
+  capturerSortie();
+  const int valeur =
+      lireValide(SaisieRedemandee{+[] {
+                                    int lu = 0;
+                                    EXPECT_TRUE(lireEntier(lu));
+                                    return lu;
+                                  },
+                                  auDessusDeDix, RefusSansRejet{Flux::sortie, ".", "Q? "}});
+  EXPECT_EQ(valeur, 40);
+  EXPECT_EQ(sortieCapturee(), ".Q? .Q? .Q? ");
+  EXPECT_EQ(reste(), "\n");
 }
 
 // Texts joined when the program is built.
@@ -391,6 +400,18 @@ TEST(Console, AfficherLigneAddsOneNewlineAndAfficherTexteNone) {
   afficherTexte("Vous choisissez: ");
   afficherLigne("");
   EXPECT_EQ(sortieCapturee(), "\t Liste des clients\nVous choisissez: \n");
+}
+
+// A char array is a text up to its first NUL, whatever its size: a buffer holding a short text
+// writes that text, not its padding.
+TEST(Console, AfficherWritesACharArrayUpToItsFirstNul) {
+  char tampon[16] = "abc";
+  capturerSortie();
+  afficher(tampon, "|", 7, "\n");
+  std::string texte;
+  composer(texte, tampon, "|");
+  EXPECT_EQ(sortieCapturee(), "abc|7\n");
+  EXPECT_EQ(texte, "abc|");
 }
 
 }  // namespace

@@ -316,6 +316,20 @@ TEST_F(NouvelleBoutique, WhatAKilledSetUpLeftIsTakenBackByTheNext) {
         {"client.txt", ""},
         {"mdp.txt", "uvwxyz 4"}},
        false},
+      {"inside, all three linked, the clean-up cut short",
+       [&] {
+         preparer("donnee/boutique-init.tmp");
+         lier("articles.txt");
+         lier("client.txt");
+         lier("mdp.txt");
+         fs::remove(chemin("donnee/boutique-init.tmp/client.txt"));
+         fs::remove(chemin("donnee/boutique-init.tmp/mdp.txt"));
+       },
+       {{"notes.txt", "à garder"},
+        {"articles.txt", ""},
+        {"client.txt", ""},
+        {"mdp.txt", "uvwxyz 4"}},
+       false},
       {"a shop's own files and a killed save's",
        [&] {
          deposerFichier(chemin("donnee/client.txt"), "1 5 0\n");

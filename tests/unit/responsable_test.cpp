@@ -256,14 +256,14 @@ TEST(ChangementsCatalogue, InsererArticleTestsTheCapacityThenTheReference) {
   }
 }
 
-TEST(ChangementsCatalogue, RetirerEtChangerArticleKeepTheOthersInOrder) {
+TEST(ChangementsCatalogue, RetirerEntreeEtChangerArticleKeepTheOthersInOrder) {
   ColonneEntiers tRef{5, 7, 9};
   ColonneReels tPoids{1, 2, 3};
   ColonneReels tVol{4, 5, 6};
   ColonneReels tPrix{7, 8, 9};
   int tLogique = 3;
   changerArticle(tPoids, tVol, tPrix, 2, 0.25F, 0.5F, 0.75F);
-  retirerArticle(tRef, tPoids, tVol, tPrix, tLogique, 0);
+  retirerEntree(0, tLogique, tRef, tPoids, tVol, tPrix);
   EXPECT_EQ(tLogique, 2);
   EXPECT_EQ((std::vector<int>{tRef[0], tRef[1]}), (std::vector<int>{7, 9}));
   EXPECT_EQ((std::vector<float>{tPoids[0], tVol[0], tPrix[0]}), (std::vector<float>{2, 5, 8}));

@@ -18,10 +18,8 @@ namespace {
 
 // verifInt: an integer of 0 or more. A wrong entry gets the error text, then its line is
 // dropped, and nothing is asked again; the accepted line is dropped too.
-constexpr Refus kErreurSaisie{Flux::erreur,
-                              "Erreur de saisie, veuillez recommencer : ", Rejet::apresTexte};
-constexpr SaisieValidee kVerifInt{lireEntier, [](int valeur) { return valeur >= 0; }, kErreurSaisie,
-                                  true};
+constexpr SaisieValidee kVerifInt{lireEntier, [](int valeur) { return valeur >= 0; },
+                                  Refus{Flux::erreur, kErreurVerifInt, Rejet::apresTexte}, true};
 
 // verifFloat: a decimal of 0 or more. A wrong entry's line is dropped before the error text; the
 // rest of the accepted line stays pending.
@@ -45,15 +43,6 @@ int trouver_index_article(int reference, std::span<const int> tRef, int tLogArti
 
 int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLogClient) {
   return premierIndex(numClient, tNumClient, tLogClient);
-}
-
-int rapporterChargement(int nombre, const ResteDuFichier& reste) {
-  if (nombre < 0) {
-    signalerErreurSysteme("fopen");
-  } else if (reste.auDelaCapacite) {
-    ecrireErreur("Tableau plein");
-  }
-  return nombre;
 }
 
 bool lireClient(LecteurChamps& champs, int& numero, float& cagnotte, int& statut) {
@@ -178,7 +167,7 @@ TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> 
     if (totaux.volume > volumeCoffre) {
       avertir(Limite::volume, totaux.volume - volumeCoffre);
     }
-    if (budget > 0 && totaux.montant > budget) {
+    if (budgetFixe(budget) && totaux.montant > budget) {
       avertir(Limite::budget, totaux.montant - budget);
     }
   }
@@ -211,28 +200,13 @@ CasPaiement casDePaiement(float montantTotal, float budget, float cagnotte, int 
     return cas;
   }
   cas.cagnotteAffichee = statut == 0;
-  const bool budgetDepasse = budget > 0 && montantTotal > budget;
+  const bool budgetDepasse = budgetFixe(budget) && montantTotal > budget;
   cas.cagnotteInsuffisante = budgetDepasse && montantTotal - budget > cagnotte;
   cas.couvertParCagnotte = budgetDepasse && cagnotte + budget > montantTotal;
   if (cas.couvertParCagnotte) {
     cas.deductionMinimale = montantTotal - budget;
   }
   return cas;
-}
-
-void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire, int numClient,
-                        std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        int tLogClient) {
-  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
-  // Without a client no kitty changes, and only the line's own values can refuse a quantity.
-  const float cagnotte = client >= 0 ? tCagnotte[client] : std::numeric_limits<float>::infinity();
-  // verifInt has dropped the refused line already: its error text alone answers.
-  quantite = lireValide(SaisieValidee{lireParVerifInt,
-                                      [&](int valeur) {
-                                        return quantitePanierAcceptable(cagnotte, ancienneQuantite,
-                                                                        valeur, prixUnitaire);
-                                      },
-                                      Refus{Flux::erreur, kErreurSaisie.texte, Rejet::aucun}});
 }
 
 void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
@@ -246,15 +220,8 @@ void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tL
     return;
   }
   const int quantite = tQuantite[ligne];
-  retirerEntree(tPanier, ligne, tLogPanier);
-  retirerEntree(tQuantite, ligne, tLogPanier);
-  --tLogPanier;
+  retirerEntree(ligne, tLogPanier, tPanier, tQuantite);
   crediterCagnotte(tCagnotte, numClient, tNumClient, tLogClient, quantite, 0, prixUnitaire);
-}
-
-bool lireParVerifInt(int& valeur) {
-  verifInt(valeur);
-  return true;
 }
 
 void verifInt(int& var) {

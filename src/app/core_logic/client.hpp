@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app/core_logic/lecteur_champs.hpp"
 #include "app/core_logic/stockage.hpp"
@@ -15,17 +16,18 @@
 // Share of a cart line's price that goes to the client's kitty.
 inline constexpr double kTauxCagnotte = 0.1;
 
+// Whether the session has a budget: any value not above 0 (-1 when declined, a nan typed) means
+// none, and no budget rule applies.
+constexpr bool budgetFixe(float budget) {
+  return budget > 0;
+}
+
 // Returns the index of the first of the tLogArticle references equal to `reference`, or -1.
 // Serves the catalogue and the cart's reference column alike.
 int trouver_index_article(int reference, std::span<const int> tRef, int tLogArticle);
 
 // Returns the index of the first of the tLogClient numbers equal to `numClient`, or -1.
 int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLogClient);
-
-// Writes what the load of a table has to say, as both loaders do: the system's report for
-// "fopen" when nombre is -1 (errno still set by the open), "Tableau plein" when a record lay
-// past the capacity. Returns nombre.
-int rapporterChargement(int nombre, const ResteDuFichier& reste);
 
 // Reads one client's record ("%d %f %d") as the client table's loader reads it; false when its
 // fields cannot all be read.
@@ -146,18 +148,15 @@ struct CasPaiement {
 };
 CasPaiement casDePaiement(float montantTotal, float budget, float cagnotte, int statut);
 
-// Reads with verifInt the new quantity of such a line, for the kitty of client numClient; a
-// quantity quantitePanierAcceptable refuses is answered with verifInt's error text and read again.
-void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire, int numClient,
-                        std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        int tLogClient);
-
 // Removes the first cart line holding `reference` and takes its credit back from the kitty of
 // client numClient. Nothing changes when no line holds the reference.
 void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
                        int reference, int numClient, std::span<const int> tNumClient,
                        int tLogClient, std::span<const int> tRef, int tLogArticle,
                        std::span<const float> tPrixUnitaire, std::span<float> tCagnotte);
+
+// The error text verifInt writes for a wrong entry, on standard error.
+inline constexpr std::string_view kErreurVerifInt = "Erreur de saisie, veuillez recommencer : ";
 
 // Reads an integer of 0 or more, asking again after each wrong entry; then drops the rest of the
 // line. Prints no prompt of its own.
@@ -166,8 +165,3 @@ void verifInt(int& var);
 // Reads a decimal number of 0 or more, asking again after each wrong entry; the rest of the line
 // stays pending. Prints no prompt of its own.
 void verifFloat(float& var);
-
-// Reads with verifInt, which always ends with a value: the reader of the validated reads that
-// ask more of verifInt's number (a reference in a table, a quantity the kitty takes). Returns
-// true.
-bool lireParVerifInt(int& valeur);

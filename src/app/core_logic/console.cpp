@@ -145,6 +145,15 @@ void refuser(const Refus& refus) {
   afficherTexte(refus.rappel);
 }
 
+void refuser(const RefusSansRejet& refus) {
+  if (refus.flux == Flux::erreur) {
+    ecrireErreur(refus.texte);
+  } else {
+    afficherTexte(refus.texte);
+  }
+  afficherTexte(refus.rappel);
+}
+
 bool lireLigne(std::string& ligne, std::size_t tailleMax) {
   ligne.clear();
   FluxOctets& flux = *console.entree;
@@ -197,6 +206,8 @@ void SortieConsole::append(const char* octets, std::size_t taille) {
   console.tailleSortie += taille;
 }
 
+namespace detail {
+
 char* reserverSortie(std::size_t taille) {
   if (taille > console.sortie.size() - console.tailleSortie) {
     return nullptr;
@@ -207,6 +218,8 @@ char* reserverSortie(std::size_t taille) {
 void validerSortie(const char* fin) {
   console.tailleSortie = static_cast<std::size_t>(fin - console.sortie.data());
 }
+
+}  // namespace detail
 
 void afficherTexte(std::string_view texte) {
   SortieConsole{}.append(texte.data(), texte.size());

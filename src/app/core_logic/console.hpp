@@ -54,9 +54,11 @@ bool lireLigne(std::string& ligne, std::size_t tailleMax);
 // The stream a refusal text goes to.
 enum class Flux { sortie, erreur };
 
-// When the rest of a refused line is dropped: before the refusal text, after it, or not at all
-// (a read that drops its own rest, such as verifInt, leaves nothing to drop).
-enum class Rejet { avantTexte, apresTexte, aucun };
+// When the rest of a refused line is dropped: before the refusal text, or after it. A reader
+// that can fail without taking anything must drop something, or the refused entry would be read
+// again for ever; a read asked again without dropping anything is a SaisieRedemandee, whose
+// reader cannot fail.
+enum class Rejet { avantTexte, apresTexte };
 
 // What answers a refused entry, in this order: the rest of the line dropped (avantTexte), the
 // text written as it stands to its stream, the rest dropped (apresTexte), then `rappel` written
@@ -92,6 +94,27 @@ constexpr bool zeroOuUn(int valeur) {
 // Answers a refused entry as `refus` says.
 void refuser(const Refus& refus);
 
+// A read asked again whose reader always ends with a value, having answered and dropped the
+// wrong entries itself (verifInt, verifFloat): a value `accepte` refuses gets `refus` (its text,
+// then `rappel` on standard output), and nothing of the input is dropped, none of the refused
+// entry being left. Its reader is no bool (*)(T&), so it cannot be one that may fail.
+struct RefusSansRejet {
+  Flux flux;
+  std::string_view texte;
+  std::string_view rappel = {};
+};
+template <typename T, typename Accepte>
+struct SaisieRedemandee {
+  T (*lire)();
+  Accepte accepte;
+  RefusSansRejet refus;
+};
+template <typename T, typename Accepte>
+SaisieRedemandee(T (*)(), Accepte, RefusSansRejet) -> SaisieRedemandee<T, Accepte>;
+
+// Answers a refused value as `refus` says.
+void refuser(const RefusSansRejet& refus);
+
 // Runs the validated read `saisie` until an entry is accepted, and returns that entry. At the
 // end of input, the end-of-input handler runs, as at every read.
 template <typename T, typename Accepte>
@@ -102,6 +125,17 @@ T lireValide(const SaisieValidee<T, Accepte>& saisie) {
   }
   if (saisie.rejetApres) {
     ignorerFinDeLigne();
+  }
+  return valeur;
+}
+
+// Runs the read asked again `saisie` until a value is accepted, and returns it.
+template <typename T, typename Accepte>
+T lireValide(const SaisieRedemandee<T, Accepte>& saisie) {
+  T valeur = saisie.lire();
+  while (!saisie.accepte(valeur)) {
+    refuser(saisie.refus);
+    valeur = saisie.lire();
   }
   return valeur;
 }
@@ -153,6 +187,9 @@ struct SortieConsole {
   static void append(const char* octets, std::size_t taille);
 };
 
+// The output buffer as afficher writes into it, for afficher alone.
+namespace detail {
+
 // Room for `taille` bytes at the end of standard output's buffer; nullptr when it has not that
 // much left.
 char* reserverSortie(std::size_t taille);
@@ -160,14 +197,16 @@ char* reserverSortie(std::size_t taille);
 // Ends what was written at reserverSortie's position: `fin` is its end.
 void validerSortie(const char* fin);
 
+}  // namespace detail
+
 // Writes the pieces to standard output: texts as they stand, ints as %d, Montant as %.2f. They
 // are written straight into the buffer when it has room for the most they may take; near its end
 // they go one by one, so that the buffer is written out where it always was.
 template <typename... Morceaux>
 void afficher(const Morceaux&... morceaux) {
-  if (char* fin = reserverSortie((tailleMax(morceaux) + ...))) {
+  if (char* fin = detail::reserverSortie((tailleMax(morceaux) + ...))) {
     ((fin = ecrireMorceau(fin, morceaux)), ...);
-    validerSortie(fin);
+    detail::validerSortie(fin);
   } else {
     SortieConsole sortie;
     composer(sortie, morceaux...);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/core_logic/flottants_ieee.hpp"  // the exact arithmetic ecrireMontantFlottant needs
+
 namespace {
 
 // The digits of every number below 100, two by two.

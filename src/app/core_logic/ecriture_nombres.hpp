@@ -25,12 +25,9 @@ struct Montant {
 
 // The pieces of a composed text: texts as they stand, ints as %d, amounts as %.2f. Each says the
 // most it may take (tailleMax) and writes itself at a position (ecrireMorceau), so that a text of
-// pieces is written straight where it goes; a literal's length is known when the program is
-// built.
-template <std::size_t Taille>
-constexpr std::size_t tailleMax(const char (&/*texte*/)[Taille]) {
-  return Taille - 1;
-}
+// pieces is written straight where it goes. A text is a std::string_view, a literal too: a char
+// array ends at its first NUL, as every text of the program does, never at its size (a buffer
+// holding a short text would write its padding).
 inline std::size_t tailleMax(std::string_view texte) {
   return texte.size();
 }
@@ -41,11 +38,6 @@ constexpr std::size_t tailleMax(Montant /*montant*/) {
   return kTailleMaxMontant;
 }
 
-template <std::size_t Taille>
-char* ecrireMorceau(char* dest, const char (&texte)[Taille]) {
-  std::memcpy(dest, texte, Taille - 1);
-  return dest + Taille - 1;
-}
 inline char* ecrireMorceau(char* dest, std::string_view texte) {
   std::memcpy(dest, texte.data(), texte.size());
   return dest + texte.size();

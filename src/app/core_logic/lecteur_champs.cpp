@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 
+#include "app/core_logic/console.hpp"
 #include "app/core_logic/lecture_nombres.hpp"
 
 LecteurChamps::LecteurChamps(const char* chemin, const SystemeFichiers& systeme)
@@ -46,4 +47,13 @@ bool LecteurChamps::prochainNonBlanc(off_t& debut) {
 
 void LecteurChamps::sauterMarqueOrdreOctets() {
   flux_.prendreSiPresent("\xEF\xBB\xBF");
+}
+
+int rapporterChargement(int nombre, const ResteDuFichier& reste) {
+  if (nombre < 0) {
+    signalerErreurSysteme("fopen");
+  } else if (reste.auDelaCapacite) {
+    ecrireErreur("Tableau plein");
+  }
+  return nombre;
 }

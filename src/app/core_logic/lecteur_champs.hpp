@@ -81,6 +81,11 @@ class LecteurChamps {
   FluxDescripteur flux_;
 };
 
+// Writes what the load of a table has to say, as both loaders do: the system's report for
+// "fopen" when nombre is -1 (errno still set by the open), "Tableau plein" when a record lay
+// past the capacity. Returns nombre.
+int rapporterChargement(int nombre, const ResteDuFichier& reste);
+
 // Loads a table file through `systeme`, in file order: `lire` reads one record's fields from the
 // reader (false when they cannot all be read), `ranger` stores the record just read at an index.
 // Stops at the end, at the first record that cannot be read, or at a complete record past

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "app/core_logic/ecriture_nombres.hpp"
+#include "app/core_logic/flottants_ieee.hpp"  // the exact arithmetic valeurDirecte needs
 
 namespace {
 

@@ -91,15 +91,6 @@ int insererArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float
   return 0;
 }
 
-void retirerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                    std::span<float> tPrix, int& tLogique, int index) {
-  retirerEntree(tRef, index, tLogique);
-  retirerEntree(tPoids, index, tLogique);
-  retirerEntree(tVol, index, tLogique);
-  retirerEntree(tPrix, index, tLogique);
-  --tLogique;
-}
-
 void changerArticle(std::span<float> tPoids, std::span<float> tVol, std::span<float> tPrix,
                     int index, float poids, float volume, float prix) {
   tPoids[index] = poids;
@@ -150,7 +141,7 @@ void supprimerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<fl
   int index = -1;
   rechercheRefArticle(tRef, ref, index, tLogique);
   if (index >= 0) {
-    retirerArticle(tRef, tPoids, tVol, tPrix, tLogique, index);
+    retirerEntree(index, tLogique, tRef, tPoids, tVol, tPrix);
   }
 }
 

@@ -46,11 +46,6 @@ int insererArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float
                    std::span<float> tPrix, int& tLogique, int tPhysique, int ref, float poids,
                    float volume, float prix);
 
-// Removes the article at `index`, moving every later one down one place.
-// REQUIRES: 0 <= index < tLogique.
-void retirerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                    std::span<float> tPrix, int& tLogique, int index);
-
 // Gives the article at `index` a new weight, volume and price; its reference stays.
 void changerArticle(std::span<float> tPoids, std::span<float> tVol, std::span<float> tPrix,
                     int index, float poids, float volume, float prix);

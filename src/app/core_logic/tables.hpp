@@ -4,7 +4,7 @@
 #pragma once
 
 #include <array>
-#include <span>
+#include <cstddef>
 
 constexpr int kCapacite = 100;
 
@@ -28,12 +28,13 @@ struct TableClients {
   int tLogClient = 0;           // number of clients
 };
 
-// Removes entry `index` of a column of tLogique entries, moving every later entry down one place
-// so that the order survives. The caller removes the entry from every column of its table, then
-// lowers the count. REQUIRES: 0 <= index < tLogique.
-template <typename T>
-void retirerEntree(std::span<T> colonne, int index, int tLogique) {
+// Removes entry `index` from every column of a table of tLogique entries, moving every later
+// entry down one place so that the order survives, and lowers the count.
+// REQUIRES: 0 <= index < tLogique, and the columns are all of one table.
+template <typename... Colonnes>
+void retirerEntree(int index, int& tLogique, Colonnes&... colonnes) {
   for (int i = index; i + 1 < tLogique; ++i) {
-    colonne[i] = colonne[i + 1];
+    ((colonnes[static_cast<std::size_t>(i)] = colonnes[static_cast<std::size_t>(i) + 1]), ...);
   }
+  --tLogique;
 }

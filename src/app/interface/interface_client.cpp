@@ -14,15 +14,29 @@
 
 namespace {
 
+// verifInt and verifFloat as the readers of the reads asked again: they always end with a value,
+// having answered and dropped each wrong entry themselves.
+int lireAvecVerifInt() {
+  int valeur = 0;
+  verifInt(valeur);
+  return valeur;
+}
+
+float lireAvecVerifFloat() {
+  float valeur = 0;
+  verifFloat(valeur);
+  return valeur;
+}
+
 // A number read with verifInt that `trouver` finds among the tLogique entries of `colonne`: a
 // client's number, a reference of the catalogue or of the cart. verifInt drops every line
 // itself: the refusal prompt alone answers a number not found.
 auto saisieDans(int (*trouver)(int, std::span<const int>, int), std::span<const int> colonne,
                 int tLogique, std::string_view refus) {
-  return SaisieValidee{
-      lireParVerifInt,
+  return SaisieRedemandee{
+      lireAvecVerifInt,
       [trouver, colonne, tLogique](int valeur) { return trouver(valeur, colonne, tLogique) >= 0; },
-      Refus{Flux::sortie, refus, Rejet::aucun}};
+      RefusSansRejet{Flux::sortie, refus}};
 }
 
 // Reads with verifInt a reference that is on a cart line; returns that reference.
@@ -63,21 +77,15 @@ void deduireEtAfficherReste(int numClient, float montant, std::span<const int> t
   afficher("Il vous reste ", Montant{tCagnotte[client]}, " euros dans votre cagnotte.\n");
 }
 
-// verifFloat, which always ends with a value: the reader of the deduction that must be enough.
-bool lireParVerifFloat(float& valeur) {
-  verifFloat(valeur);
-  return true;
-}
-
 // Reads a deduction of at least `minimum`, asking again with the minimum after a smaller one.
 float lireDeductionAuMoins(float minimum) {
   std::string refus =
       "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant dû.\n";
   composer(refus, "Montant minimum à déduire pour payer : ", Montant{minimum}, "\n");
   afficherTexte(kQuestionDeduction);
-  return lireValide(SaisieValidee{lireParVerifFloat,
-                                  [minimum](float montant) { return !(minimum > montant); },
-                                  Refus{Flux::sortie, refus, Rejet::aucun, kQuestionDeduction}});
+  return lireValide(SaisieRedemandee{lireAvecVerifFloat,
+                                     [minimum](float montant) { return !(minimum > montant); },
+                                     RefusSansRejet{Flux::sortie, refus, kQuestionDeduction}});
 }
 
 // Saves the client table at the quit; while the save fails, offers to try again.
@@ -95,6 +103,21 @@ void sauvegarderEnQuittant(const TableClients& clients, const ResteDuFichier& re
 }
 
 }  // namespace
+
+void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire, int numClient,
+                        std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                        int tLogClient) {
+  const int client = trouver_index_client(numClient, tNumClient, tLogClient);
+  // Without a client no kitty changes, and only the line's own values can refuse a quantity.
+  const float cagnotte = client >= 0 ? tCagnotte[client] : std::numeric_limits<float>::infinity();
+  // verifInt has dropped the refused line already: its error text alone answers.
+  quantite = lireValide(SaisieRedemandee{lireAvecVerifInt,
+                                         [&](int valeur) {
+                                           return quantitePanierAcceptable(
+                                               cagnotte, ancienneQuantite, valeur, prixUnitaire);
+                                         },
+                                         RefusSansRejet{Flux::erreur, kErreurVerifInt}});
+}
 
 float LimitesSession::budgetSimplePrecision() const {
   constexpr double kPlusGrandFlottant = std::numeric_limits<float>::max();
@@ -266,7 +289,7 @@ void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span
                       kSansLimite, kSansLimite, budget);
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);
   afficher("Prix total à payer: ", Montant{totaux.montant}, " euros\n");
-  if (budget > 0) {
+  if (budgetFixe(budget)) {
     afficher("Budget : ", Montant{budget}, " euros\n");
   }
   const CasPaiement cas = casDePaiement(totaux.montant, budget, tCagnotte[client], tSus[client]);

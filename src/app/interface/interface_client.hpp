@@ -48,6 +48,13 @@ void affiche_client();
 // Prints the menu and reads a choice among 0 to 6 and 9; the rest of its line stays pending.
 void menu_client(int& choix);
 
+// Reads with verifInt the new quantity of a cart line of the article at `prixUnitaire` that held
+// `ancienneQuantite` units (0 for a new line), for the kitty of client numClient; a quantity
+// quantitePanierAcceptable refuses is answered with verifInt's error text and read again.
+void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire, int numClient,
+                        std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                        int tLogClient);
+
 // Reads a reference in the catalogue and a quantity, credits the kitty with its share of the
 // line's value, appends the line and shows the recap. Reads nothing when the cart is full or
 // the catalogue empty.

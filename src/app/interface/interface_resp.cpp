@@ -224,10 +224,7 @@ void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, st
     return;
   }
   const int supprime = tNumClient[index];
-  retirerEntree(tNumClient, index, tLogique);
-  retirerEntree(tCagnotte, index, tLogique);
-  retirerEntree(tSus, index, tLogique);
-  --tLogique;
+  retirerEntree(index, tLogique, tNumClient, tCagnotte, tSus);
   afficher("Le client ", supprime, " a été supprimé.\n");
 }
 

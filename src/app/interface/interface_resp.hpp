@@ -8,15 +8,6 @@
 #include "app/core_logic/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
-// The greeting and the framed heading that both menus open with, and the border line that closes
-// them: texts joined into each menu.
-inline constexpr char kEnteteMenu[] =
-    "\n+-------------+\n|| Bonjour ! ||\n+-------------+\n\n"
-    "+----------------------------------------------------------------+\n"
-    "|| Que voulez-vous faire ?\t\t\t\t\t||\n";
-inline constexpr char kBordureMenu[] =
-    "+----------------------------------------------------------------+\n";
-
 // Prints the catalogue's tLogique articles under its two heading lines.
 void affichArticles(std::span<const int> tRef, std::span<const float> tPoids,
                     std::span<const float> tVol, std::span<const float> tPrix, int tLogique);

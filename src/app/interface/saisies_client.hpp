@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/core_logic/console.hpp"
-#include "app/interface/interface_resp.hpp"
+#include "app/interface/textes_menus.hpp"
 
 // The reads of the customer's screens. A wrong entry's line is dropped before the refusal
 // prompt, except where said; an accepted entry leaves the rest of its line pending.

@@ -8,6 +8,7 @@
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/interface/interface_resp.hpp"
+#include "app/interface/textes_menus.hpp"
 
 // The reads of the manager's screens: each refusal is a line, and the rest of the refused line
 // is dropped after it, except where said; an accepted entry leaves the rest of its line pending.

@@ -207,6 +207,11 @@ void SystemeSimule::echouer(Appel appel, const std::string& chemin, int raison, 
   pannes_.push_back({appel, chemin, raison, rang, 0});
 }
 
+void SystemeSimule::echouerAppelNumero(std::size_t numero, int raison) {
+  numeroEnPanne_ = numero;
+  raisonDuNumero_ = raison;
+}
+
 void SystemeSimule::limiterEcritures(std::size_t taille) {
   ecritureMax_ = taille;
 }
@@ -228,7 +233,12 @@ std::vector<AppelVu> SystemeSimule::appelsDe(Appel appel) const {
 bool SystemeSimule::enPanne(Appel appel, const std::string& chemin, const std::string& autreChemin,
                             long long argument, long long autreArgument) {
   appels_.push_back({appel, chemin, autreChemin, argument, autreArgument, 0, 0});
-  bool panne = false;
+  bool panne = appels_.size() == numeroEnPanne_;
+  if (panne) {
+    appels_.back().resultat = -1;
+    appels_.back().raison = raisonDuNumero_;
+    errno = raisonDuNumero_;
+  }
   for (Panne& p : pannes_) {
     if (p.appel != appel || (!p.chemin.empty() && p.chemin != chemin && p.chemin != autreChemin)) {
       continue;

@@ -68,6 +68,11 @@ class SystemeSimule {
   // both its names.
   void echouer(Appel appel, const std::string& chemin, int raison, int rang = 1);
 
+  // The numero-th call through the seam, counting every member from 1, fails with `raison` and
+  // is not made (a close is made all the same). A run recorded once, then run again failing each
+  // of its calls in turn, tries every failure it can meet, whatever calls it makes.
+  void echouerAppelNumero(std::size_t numero, int raison);
+
   // Every write takes at most `taille` bytes, as a write that the system cuts short.
   void limiterEcritures(std::size_t taille);
 
@@ -113,6 +118,8 @@ class SystemeSimule {
   SystemeFichiers systeme_;
   std::vector<AppelVu> appels_;
   std::vector<Panne> pannes_;
+  std::size_t numeroEnPanne_ = 0;  // 0: none
+  int raisonDuNumero_ = 0;
   std::map<int, std::string> ouverts_;
   std::size_t ecritureMax_ = 0;  // 0: no limit
   std::map<std::string, std::pair<uid_t, gid_t>> proprietaires_;
