@@ -416,36 +416,48 @@ def entree_partagee(programme):
     return problemes
 
 
+def session_apres_une_pause(programme, travail, tape, non_bloquante):
+    """The session `tape` typed after a pause of a second into a pipe, non-blocking or not;
+    returns what it printed and the processor time it took."""
+    lecture, ecriture = os.pipe()
+    if non_bloquante:
+        fcntl.fcntl(lecture, fcntl.F_SETFL, fcntl.fcntl(lecture, fcntl.F_GETFL) | os.O_NONBLOCK)
+    processus = subprocess.Popen([programme], cwd=travail, stdin=lecture, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+    os.close(lecture)
+    time.sleep(1.0)
+    try:
+        os.write(ecriture, tape)
+    except BrokenPipeError:
+        pass  # the program did not wait: what it printed says so
+    os.close(ecriture)
+    sortie = processus.stdout.read()
+    processus.stderr.read()
+    _, _, usage = os.wait4(processus.pid, 0)
+    processus.returncode = 0
+    return sortie, usage.ru_utime + usage.ru_stime
+
+
 def entree_non_bloquante(programme):
     """Standard input set to O_NONBLOCK, its answers arriving after a pause, which the program
-    spends waiting, not spinning."""
+    spends waiting, not spinning: it takes no more processor than the same session on a blocking
+    input, run beside it (a ratio, which a loaded machine leaves as it is)."""
     travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     tape = b"2\n2\n0\n0\n0\n9\n"
     try:
         attendu, _ = lancer_seul(programme, travail, tape)
-        lecture, ecriture = os.pipe()
-        fcntl.fcntl(lecture, fcntl.F_SETFL, fcntl.fcntl(lecture, fcntl.F_GETFL) | os.O_NONBLOCK)
-        processus = subprocess.Popen([programme], cwd=travail, stdin=lecture, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        os.close(lecture)
-        time.sleep(1.0)
-        try:
-            os.write(ecriture, tape)
-        except BrokenPipeError:
-            pass  # the program did not wait: what it printed says so
-        os.close(ecriture)
-        sortie = processus.stdout.read()
-        processus.stderr.read()
-        _, _, usage = os.wait4(processus.pid, 0)
-        processus.returncode = 0
+        _, reference = session_apres_une_pause(programme, travail, tape, False)
+        sortie, temps = session_apres_une_pause(programme, travail, tape, True)
     finally:
         shutil.rmtree(travail)
     problemes = []
     if sortie != attendu:
         problemes.append(f"non-blocking input: {sortie[-200:]!r}, expected {attendu[-200:]!r}")
-    if usage.ru_utime + usage.ru_stime > 0.3:
-        problemes.append(f"non-blocking input: {usage.ru_utime + usage.ru_stime:.2f} s of processor "
-                        "for a second of waiting")
+    # A program spinning through the pause takes the whole second; waiting, a few milliseconds,
+    # as the blocking run does. A clock tick either way is no spin.
+    if temps > 5 * reference + 0.05:
+        problemes.append(f"non-blocking input: {temps:.3f} s of processor for a second of waiting, "
+                         f"{reference:.3f} s on a blocking input")
     return problemes
 
 

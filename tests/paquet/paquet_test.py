@@ -8,7 +8,8 @@ its metadata read with dpkg-deb -I and -f. It must hold exactly the three progra
 pages, the demo data among the examples, the guide, the licence, the two changelogs and the
 lintian overrides, as they are in the sources, and depend on the C library alone. Where lintian
 is installed, it must report no error and no warning. The same sources copied into another
-folder and built again a moment later must give the same package, byte for byte. Without
+folder and built again a moment later must give the same package, byte for byte. Without gzip,
+the programs and their manual pages build and install all the same, and no package is made. Without
 dpkg-shlibdeps (hidden in a mount namespace, as root), cpack must refuse to make a package. Then
 the unpacked programs run: the set-up program makes a new shop, the manager logs in with the
 password typed at set-up, adds an article and a client and quits, and a customer session buys
@@ -200,6 +201,40 @@ class Essai:
             self.verifier(f"libstdc++ needed with BOUTIQUE_RUNTIME_PARTAGE={partage}",
                           "libstdc++.so" in lu, attendu)
 
+    def sans_gzip(self, arguments, travail):
+        """The programs and their manual pages build and install with a compiler and CMake alone:
+        without gzip (hidden in a mount namespace, as root), CMake compresses the pages itself;
+        only the package needs gzip, and cpack refuses to make one, saying so."""
+        gzip_systeme = shutil.which("gzip")
+        if os.geteuid() != 0 or gzip_systeme is None or shutil.which("unshare") is None:
+            self.ignores.append("a build without gzip: needs root to hide it")
+            return
+        construction = os.path.join(travail, "sans-gzip")
+        installe = os.path.join(travail, "sans-gzip-installe")
+        cpack = os.path.join(construction, "CPackConfig.cmake")
+        etapes = " && ".join([
+            f"mount --bind /dev/null {os.path.realpath(gzip_systeme)}",
+            f"{arguments.cmake} -S {arguments.source} -B {construction} "
+            "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON >/dev/null",
+            f"{arguments.cmake} --build {construction} -j {os.cpu_count() or 2} >/dev/null",
+            f"{arguments.cmake} --install {construction} --prefix {installe} >/dev/null",
+            f"! {arguments.cpack} -G DEB --config {cpack} -B {travail}/sans-gzip-paquet"])
+        resultat = subprocess.run(["unshare", "-m", "sh", "-c", etapes], capture_output=True,
+                                  text=True, timeout=WAIT_SECONDS)
+        if resultat.returncode != 0 or "gzip" not in resultat.stdout + resultat.stderr:
+            self.problemes.append(f"a build without gzip: status {resultat.returncode}, "
+                                  f"{(resultat.stdout + resultat.stderr)[-600:]!r}")
+        for page in ("boutique", "boutique-init", "boutique-verif"):
+            chemin = os.path.join(installe, "share", "man", "man1", f"{page}.1.gz")
+            with open(os.path.join(arguments.source, "man", f"{page}.1"), "rb") as f:
+                attendu = f.read()
+            try:
+                with gzip.open(chemin) as f:
+                    lu = f.read()
+            except OSError as erreur:
+                lu = f"{erreur}".encode()
+            self.verifier(f"{page}.1.gz made without gzip", lu == attendu, True)
+
     def sans_shlibdeps(self, arguments, construction, travail):
         """cpack without dpkg-shlibdeps fails, and makes no package without dependencies."""
         outil = shutil.which("dpkg-shlibdeps")
@@ -298,6 +333,7 @@ class Essai:
             self.lintian(deb)
             self.reproductible(arguments, deb, travail)
             self.runtime_partage(arguments, travail)
+            self.sans_gzip(arguments, travail)
             self.sans_shlibdeps(arguments, construction, travail)
             racine = os.path.join(travail, "racine")
             self.lancer("dpkg-deb -x", ["dpkg-deb", "-x", deb, racine])
