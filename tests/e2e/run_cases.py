@@ -109,8 +109,9 @@ def instantane(dossier):
             etat = os.lstat(chemin)
             contenu = os.readlink(chemin) if os.path.islink(chemin) else (
                 lire_sans_dater(chemin) if os.path.isfile(chemin) else None)
-            # A folder's access time moves whenever it is listed, by this walk too: left out.
-            acces = None if os.path.isdir(chemin) and not os.path.islink(chemin) else etat.st_atime_ns
+            # A folder's access time moves whenever it is listed, by this walk too, and a link's
+            # whenever it is read, which nothing can do without: both left out.
+            acces = None if os.path.isdir(chemin) or os.path.islink(chemin) else etat.st_atime_ns
             entrees[os.path.relpath(chemin, dossier)] = (
                 etat.st_mode, etat.st_mtime_ns, acces, etat.st_ctime_ns, contenu)
     return entrees
