@@ -33,7 +33,7 @@ import time
 
 import outils_essai
 
-DELAI_SECONDES = 10
+DELAI_SECONDES = 5  # a terminal check that fails says so within this
 
 INVITE_MDP = "Nouveau mot de passe du responsable : "
 INVITE_CONFIRMATION = "Confirmez le mot de passe : "

@@ -169,12 +169,11 @@ def sans_droit_d_ecrire(verif, _programme, _sanitizer):
     return problemes
 
 
-def grand_fichier(verif, _programme, sanitizer):
-    """A client table of 100 MB, blanks after its first record and a bad line at the end: the
-    report names the last line, and, without sanitizers, takes a few MB of memory at most."""
+def verifier_grand_fichier(verif):
+    """boutique-verif on a client table of 100 MB, blanks after its first record and a bad line
+    at the end: its status, its report and its peak resident memory in KiB."""
     travail = boutique({"articles.txt": ARTICLES, "mdp.txt": MDP})
-    chemin = os.path.join(travail, "donnee", "client.txt")
-    with open(chemin, "w") as f:
+    with open(os.path.join(travail, "donnee", "client.txt"), "w") as f:
         f.write("1 12.50 0\n")
         for _ in range(100):
             f.write(" " * (1 << 20))
@@ -187,20 +186,31 @@ def grand_fichier(verif, _programme, sanitizer):
     with open(mesure) as f:
         pic = int(f.read().split()[-1])
     print(f"100 MB checked in {duree:.2f} s, peak {pic} KiB")
-    rapport = resultat.stdout.decode()
-    problemes = []
+    return resultat.returncode, resultat.stdout.decode(), pic
+
+
+def grand_fichier(verif, _programme, _sanitizer):
+    """A client table of 100 MB with a bad line at its end: the report names the last line."""
+    statut, rapport, _ = verifier_grand_fichier(verif)
     attendu = ("donnee/client.txt:3:1: erreur : le numéro de client ne se lit pas comme un nombre "
                "entier (« x 1.00 0 »). boutique garde telle quelle la suite du fichier, de la ligne "
                "3 à la fin (1 ligne), à son prochain enregistrement.\n")
-    if attendu not in rapport or resultat.returncode != 1:
-        problemes.append(f"100 MB: status {resultat.returncode}, report {rapport!r}")
-    if not sanitizer and pic > PIC_MAX_KIB:
-        problemes.append(f"100 MB: peak resident memory {pic} KiB")
-    return problemes
+    if attendu not in rapport or statut != 1:
+        return [f"100 MB: status {statut}, report {rapport!r}"]
+    return []
+
+
+def grand_fichier_en_memoire_bornee(verif, _programme, sanitizer):
+    """The same file checked in a few MB of resident memory (a sanitizer build has no bound)."""
+    if sanitizer:
+        outils_essai.ignorer("a sanitizer build: no memory bound can be checked")
+    _, _, pic = verifier_grand_fichier(verif)
+    return [f"100 MB: peak resident memory {pic} KiB"] if pic > PIC_MAX_KIB else []
 
 
 def main():
-    verifications = [memes_comptes, sans_droit_d_ecrire, grand_fichier]
+    verifications = [memes_comptes, sans_droit_d_ecrire, grand_fichier,
+                     grand_fichier_en_memoire_bornee]
     analyseur = outils_essai.analyseur_de_verifications(__doc__.splitlines()[0], verifications)
     analyseur.add_argument("--verif", help="the boutique-verif program")
     analyseur.add_argument("--program", help="the boutique program")
