@@ -201,9 +201,10 @@ void validerSortie(const char* fin);
 
 // Writes the pieces to standard output: texts as they stand, ints as %d, Montant as %.2f. They
 // are written straight into the buffer when it has room for the most they may take; near its end
-// they go one by one, so that the buffer is written out where it always was.
+// they go one by one, so that the buffer is written out where it always was. Inlined where it is
+// called, where a literal's length is known when the program is built, as its bytes are.
 template <typename... Morceaux>
-void afficher(const Morceaux&... morceaux) {
+[[gnu::always_inline]] inline void afficher(const Morceaux&... morceaux) {
   if (char* fin = detail::reserverSortie((tailleMax(morceaux) + ...))) {
     ((fin = ecrireMorceau(fin, morceaux)), ...);
     detail::validerSortie(fin);
