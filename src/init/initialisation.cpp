@@ -225,11 +225,6 @@ void signaler(const std::string& message) {
   ecrireErreur("boutique-init : " + message);
 }
 
-int refuserAppel(const std::string& message) {
-  signaler(message + "\nEssayez « boutique-init --help ».\n");
-  return kStatutUsage;
-}
-
 // The reason errno gives, as the system says it.
 std::string raison(int numero = errno) {
   return std::strerror(numero);
@@ -252,41 +247,6 @@ void refuserDonneesExistantes(const std::string& dossier,
     signaler(dans(dossier, chemin) + " existe déjà.\n");
   }
   signaler(std::string("les données d'une boutique ne sont jamais écrasées.") + kRienEcrit);
-}
-
-// What the command line asks for.
-struct LigneDeCommande {
-  std::string dossier = ".";  // the shop's folder
-  bool parDefaut = true;      // no folder was named: the current one
-};
-
-// Reads the command line into `ligne`. Returns the status to end with at once (after the help,
-// or a wrong call with its message), or nothing to go on.
-std::optional<int> lireLigneDeCommande(int argc, const char* const* argv, LigneDeCommande& ligne) {
-  std::vector<std::string> dossiers;
-  bool finOptions = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (!finOptions && (argument == "-h" || argument == "--help")) {
-      afficherTexte(kAide);
-      return kStatutSucces;
-    }
-    if (!finOptions && argument == "--") {
-      finOptions = true;
-    } else if (!finOptions && argument.size() > 1 && argument[0] == '-') {
-      return refuserAppel("option inconnue : " + argument);
-    } else {
-      dossiers.push_back(argument);
-    }
-  }
-  if (dossiers.size() > 1) {
-    return refuserAppel("un seul DOSSIER est attendu.");
-  }
-  if (!dossiers.empty()) {
-    ligne.dossier = dossiers.front();
-    ligne.parDefaut = false;
-  }
-  return std::nullopt;
 }
 
 // Whether a shop can be made in the folder `dossier` that does not exist: only the folder itself
@@ -524,7 +484,8 @@ int creerBoutique(const std::string& mdp, int decalage, const std::string& racin
 
 int initialiserBoutique(int argc, const char* const* argv, const SystemeFichiers& systeme) {
   LigneDeCommande ligne;
-  if (const std::optional<int> statut = lireLigneDeCommande(argc, argv, ligne)) {
+  if (const std::optional<int> statut =
+          lireLigneDeCommande(argc, argv, "boutique-init", kAide, ligne)) {
     return *statut;
   }
   {

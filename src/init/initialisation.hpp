@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/ligne_de_commande.hpp"
 
 // boutique-init's exit statuses.
 inline constexpr int kStatutSucces = 0;  // the shop is made, or the help was shown
 inline constexpr int kStatutRefus = 1;   // nothing was made: a folder, a password, a failure
-inline constexpr int kStatutUsage = 2;   // a wrong command line
+// A wrong command line ends with kStatutUsage.
 
 // The range the shift of a new shop's password is drawn from: never 0, which would store the
 // password as typed, nor a multiple of 26, which acts as 0.

@@ -22,6 +22,7 @@
 #include "app/core_logic/console.hpp"
 #include "app/core_logic/ecriture_nombres.hpp"
 #include "app/core_logic/lecteur_champs.hpp"
+#include "app/core_logic/ligne_de_commande.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/core_logic/tables.hpp"
 
@@ -645,37 +646,6 @@ void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
                          "un changement de mot de passe");
 }
 
-// Writes "boutique-verif : " and the message, then the hint, to standard error.
-int refuserAppel(const std::string& message) {
-  ecrireErreur("boutique-verif : " + message + "\nEssayez « boutique-verif --help ».\n");
-  return kStatutUsage;
-}
-
-// Reads the command line into `dossier`. Returns the status to end with at once, or nothing.
-std::optional<int> lireLigneDeCommande(int argc, const char* const* argv, std::string& dossier) {
-  std::vector<std::string> dossiers;
-  bool finOptions = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (!finOptions && (argument == "-h" || argument == "--help")) {
-      afficherTexte(kAide);
-      return kStatutEnOrdre;
-    }
-    if (!finOptions && argument == "--") {
-      finOptions = true;
-    } else if (!finOptions && argument.size() > 1 && argument[0] == '-') {
-      return refuserAppel("option inconnue : " + argument);
-    } else {
-      dossiers.push_back(argument);
-    }
-  }
-  if (dossiers.size() > 1) {
-    return refuserAppel("un seul DOSSIER est attendu.");
-  }
-  dossier = dossiers.empty() ? "." : dossiers.front();
-  return std::nullopt;
-}
-
 // The data folder itself: there, a folder, one that can be locked. False when nothing more can
 // be checked.
 bool verifierDossierDonnees(Rapport& rapport, const std::string& chemin,
@@ -734,13 +704,14 @@ SystemeFichiers lectureSeule(const SystemeFichiers& systeme) {
 }
 
 int verifierBoutique(int argc, const char* const* argv, const SystemeFichiers& systeme) {
-  std::string dossier;
-  if (const std::optional<int> statut = lireLigneDeCommande(argc, argv, dossier)) {
+  LigneDeCommande ligne;
+  if (const std::optional<int> statut =
+          lireLigneDeCommande(argc, argv, "boutique-verif", kAide, ligne)) {
     return *statut;
   }
   const SystemeFichiers lecture = lectureSeule(systeme);
-  const CheminsDonnees chemins = cheminsDonnees(dossier);
-  Rapport rapport(dossier);
+  const CheminsDonnees chemins = cheminsDonnees(ligne.dossier);
+  Rapport rapport(ligne.dossier);
   if (verifierDossierDonnees(rapport, chemins.dossier, lecture)) {
     verifierCatalogue(rapport, chemins.articles, lecture);
     verifierClients(rapport, chemins.clients, lecture);

@@ -6,12 +6,13 @@
 #pragma once
 
 #include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/ligne_de_commande.hpp"
 
 // boutique-verif's exit statuses.
 inline constexpr int kStatutEnOrdre = 0;    // nothing is wrong: warnings at most
 inline constexpr int kStatutProblemes = 1;  // something is: a file missing, a table not loaded
                                             // whole, a save refused, a password no login takes
-inline constexpr int kStatutUsage = 2;      // a wrong command line
+// A wrong command line ends with kStatutUsage.
 
 // `systeme` made read-only: every call that would change something (write, create, rename,
 // link, remove, lock, change a mode or an owner) fails with EROFS and is never made, and a file

@@ -1,0 +1,48 @@
+// The command line of the shop's tools.
+#include "app/core_logic/ligne_de_commande.hpp"
+
+#include <vector>
+
+#include "app/core_logic/console.hpp"
+
+namespace {
+
+int refuserAppel(std::string_view programme, const std::string& message) {
+  std::string texte(programme);
+  texte += " : " + message + "\nEssayez « ";
+  texte += programme;
+  texte += " --help ».\n";
+  ecrireErreur(texte);
+  return kStatutUsage;
+}
+
+}  // namespace
+
+std::optional<int> lireLigneDeCommande(int argc, const char* const* argv,
+                                       std::string_view programme, std::string_view aide,
+                                       LigneDeCommande& ligne) {
+  std::vector<std::string> dossiers;
+  bool finOptions = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (!finOptions && (argument == "-h" || argument == "--help")) {
+      afficherTexte(aide);
+      return kStatutAide;
+    }
+    if (!finOptions && argument == "--") {
+      finOptions = true;
+    } else if (!finOptions && argument.size() > 1 && argument[0] == '-') {
+      return refuserAppel(programme, "option inconnue : " + argument);
+    } else {
+      dossiers.push_back(argument);
+    }
+  }
+  if (dossiers.size() > 1) {
+    return refuserAppel(programme, "un seul DOSSIER est attendu.");
+  }
+  if (!dossiers.empty()) {
+    ligne.dossier = dossiers.front();
+    ligne.parDefaut = false;
+  }
+  return std::nullopt;
+}
