@@ -590,17 +590,8 @@ VERIFICATIONS = [verification(methode) for methode in (
 
 
 def main():
-    parser = outils_essai.analyseur_de_verifications(__doc__.splitlines()[0], VERIFICATIONS)
-    parser.add_argument("--init", help="the boutique-init program")
-    parser.add_argument("--program", help="the boutique program")
-    arguments = parser.parse_args()
-    if outils_essai.lister_si_demande(arguments, VERIFICATIONS):
-        return 0
-    if arguments.init is None or arguments.program is None:
-        parser.error("--init and --program are required")
-    return outils_essai.executer("boutique_init", VERIFICATIONS, arguments.verification,
-                                 os.path.abspath(arguments.init), os.path.abspath(arguments.program))
-
+    return outils_essai.verifier("boutique_init", __doc__.splitlines()[0], VERIFICATIONS, (
+        ("init", "the boutique-init program"), ("program", "the boutique program")))
 
 if __name__ == "__main__":
     sys.exit(main())

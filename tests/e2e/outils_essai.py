@@ -137,17 +137,29 @@ def lister_si_demande(arguments, verifications):
     return arguments.lister
 
 
-def verifier(nom, description, verifications):
-    """The main of a script of checks on the program named by --program (see
-    analyseur_de_verifications and executer); returns the exit status."""
+def verifier(nom, description, verifications, programmes=(("program", "the boutique program"),),
+             sanitizer=False):
+    """The main of a script of checks (see analyseur_de_verifications and executer); returns the
+    exit status. Each of `programmes`, an (option, help) pair, is a path the script requires
+    ("--program"), given to the checks in that order as an absolute path; with `sanitizer`, they
+    are given last whether the build is a sanitizer build (--sanitizer)."""
     analyseur = analyseur_de_verifications(description, verifications)
-    analyseur.add_argument("--program")
+    for option, aide in programmes:
+        analyseur.add_argument("--" + option, help=aide)
+    if sanitizer:
+        analyseur.add_argument("--sanitizer", action="store_true",
+                               help="a sanitizer build: no memory bound can be set or checked")
     arguments = analyseur.parse_args()
     if lister_si_demande(arguments, verifications):
         return 0
-    if arguments.program is None:
-        analyseur.error("--program is required")
-    return executer(nom, verifications, arguments.verification, os.path.abspath(arguments.program))
+    chemins = [getattr(arguments, option) for option, _ in programmes]
+    if None in chemins:
+        options = " and ".join("--" + option for option, _ in programmes)
+        analyseur.error(options + (" are required" if len(programmes) > 1 else " is required"))
+    valeurs = [os.path.abspath(chemin) for chemin in chemins]
+    if sanitizer:
+        valeurs.append(arguments.sanitizer)
+    return executer(nom, verifications, arguments.verification, *valeurs)
 
 
 class Dialogue:

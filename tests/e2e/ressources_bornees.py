@@ -274,18 +274,8 @@ VERIFICATIONS = [memes_reponses, memoire_bornee, peripheriques]
 
 
 def main():
-    parser = outils_essai.analyseur_de_verifications(__doc__.splitlines()[0], VERIFICATIONS)
-    parser.add_argument("--program")
-    parser.add_argument("--sanitizer", action="store_true",
-                        help="a sanitizer build: no memory bound can be set or checked")
-    arguments = parser.parse_args()
-    if outils_essai.lister_si_demande(arguments, VERIFICATIONS):
-        return 0
-    if arguments.program is None:
-        parser.error("--program is required")
-    return outils_essai.executer("ressources_bornees", VERIFICATIONS, arguments.verification,
-                                 os.path.abspath(arguments.program), arguments.sanitizer)
-
+    return outils_essai.verifier("ressources_bornees", __doc__.splitlines()[0], VERIFICATIONS,
+                                 sanitizer=True)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -211,18 +211,9 @@ def grand_fichier_en_memoire_bornee(verif, _programme, sanitizer):
 def main():
     verifications = [memes_comptes, sans_droit_d_ecrire, grand_fichier,
                      grand_fichier_en_memoire_bornee]
-    analyseur = outils_essai.analyseur_de_verifications(__doc__.splitlines()[0], verifications)
-    analyseur.add_argument("--verif", help="the boutique-verif program")
-    analyseur.add_argument("--program", help="the boutique program")
-    analyseur.add_argument("--sanitizer", action="store_true", help="a sanitizer build")
-    arguments = analyseur.parse_args()
-    if outils_essai.lister_si_demande(arguments, verifications):
-        return 0
-    if arguments.verif is None or arguments.program is None:
-        analyseur.error("--verif and --program are required")
-    verif, programme = os.path.abspath(arguments.verif), os.path.abspath(arguments.program)
-    return outils_essai.executer("verif_boutique", verifications, arguments.verification, verif,
-                                 programme, arguments.sanitizer)
+    return outils_essai.verifier("verif_boutique", __doc__.splitlines()[0], verifications, (
+        ("verif", "the boutique-verif program"), ("program", "the boutique program")),
+        sanitizer=True)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -516,17 +516,8 @@ VERIFICATIONS = [
 
 
 def main():
-    analyseur = outils_essai.analyseur_de_verifications(__doc__.splitlines()[0], VERIFICATIONS)
-    analyseur.add_argument("--program")
-    analyseur.add_argument("--data", help="the folder of the demo's donnee/ files")
-    arguments = analyseur.parse_args()
-    if outils_essai.lister_si_demande(arguments, VERIFICATIONS):
-        return 0
-    if arguments.program is None or arguments.data is None:
-        analyseur.error("--program and --data are required")
-    return outils_essai.executer("terminal", VERIFICATIONS, arguments.verification,
-                                 os.path.abspath(arguments.program), os.path.abspath(arguments.data))
-
+    return outils_essai.verifier("terminal", __doc__.splitlines()[0], VERIFICATIONS, (
+        ("program", "the boutique program"), ("data", "the folder of the demo's donnee/ files")))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -25,15 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names in the folder `dossier`, whatever they name.
-std::set<std::string> noms(const std::string& dossier) {
-  std::set<std::string> trouves;
-  for (const fs::directory_entry& entree : fs::directory_iterator(dossier)) {
-    trouves.insert(entree.path().filename().string());
-  }
-  return trouves;
-}
-
 TEST(Initialisation, RefusesEveryPasswordTheLoginCouldNeverAccept) {
   struct Cas {
     std::string mdp;
@@ -207,7 +198,7 @@ TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
       EXPECT_EQ(resultat, -2) << nom;
       EXPECT_EQ(raison, ENOSPC) << nom;
       EXPECT_EQ(cheminEnCause, "donnee/" + nom);
-      EXPECT_EQ(noms(chemin("")),
+      EXPECT_EQ(nomsDansDossier(chemin("")),
                 (dossierPresent ? std::set<std::string>{"donnee"} : std::set<std::string>{}))
           << nom;
       if (dossierPresent) {
@@ -266,7 +257,7 @@ TEST_F(NouvelleBoutique, TheNewDataFolderAppearsByOneRenameThatReplacesNothing) 
       EXPECT_EQ(contenuDossier(chemin("donnee")).size(), 3U) << c.nom;
     } else {
       EXPECT_EQ(cheminEnCause, "donnee") << c.nom;
-      EXPECT_EQ(noms(chemin("")), std::set<std::string>{}) << c.nom;
+      EXPECT_EQ(nomsDansDossier(chemin("")), std::set<std::string>{}) << c.nom;
     }
   }
 }

@@ -22,15 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names in the folder `dossier`.
-std::set<std::string> noms(const std::string& dossier) {
-  std::set<std::string> trouves;
-  for (const fs::directory_entry& entree : fs::directory_iterator(dossier)) {
-    trouves.insert(entree.path().filename().string());
-  }
-  return trouves;
-}
-
 // The client file of a shop of the tests' own, loaded, then saved with one client more.
 class PannesDeSauvegarde : public ::testing::Test {
  protected:
@@ -104,7 +95,8 @@ TEST_F(PannesDeSauvegarde, EveryCallOfASaveThatFailsLeavesTheFileOldOrNew) {
       EXPECT_TRUE(systeme.toutFerme()) << quoi;
       ASSERT_TRUE(sauver(2, systemeReel(), erreur)) << quoi;
       EXPECT_EQ(contenuFichier(fichier()), nouveau) << quoi;
-      EXPECT_EQ(noms(dossier_.sous("donnee")), std::set<std::string>{"client.txt"}) << quoi;
+      EXPECT_EQ(nomsDansDossier(dossier_.sous("donnee")), std::set<std::string>{"client.txt"})
+          << quoi;
     }
   }
 }
@@ -189,12 +181,12 @@ TEST(PannesDeCreation, EveryCallOfTheMakingOfAShopThatFailsLeavesItWholeOrAbsent
       }
       if (resultat == 0) {
         EXPECT_EQ(contenuDossier(racine + "/donnee"), entiere) << quoi;
-        EXPECT_EQ(noms(racine), std::set<std::string>{"donnee"}) << quoi;
+        EXPECT_EQ(nomsDansDossier(racine), std::set<std::string>{"donnee"}) << quoi;
       } else if (donneePresent) {
         EXPECT_EQ(contenuDossier(racine + "/donnee"),
                   (std::map<std::string, std::string>{{"notes.txt", "à garder"}}))
             << quoi;
-        EXPECT_EQ(noms(racine), std::set<std::string>{"donnee"}) << quoi;
+        EXPECT_EQ(nomsDansDossier(racine), std::set<std::string>{"donnee"}) << quoi;
       } else {
         EXPECT_FALSE(fs::exists(racine)) << quoi;
       }

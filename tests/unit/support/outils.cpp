@@ -90,3 +90,12 @@ std::map<std::string, std::string> contenuDossier(const std::filesystem::path& d
   }
   return fichiers;
 }
+
+std::set<std::string> nomsDansDossier(const std::filesystem::path& dossier) {
+  std::set<std::string> noms;
+  for (const std::filesystem::directory_entry& entree :
+       std::filesystem::directory_iterator(dossier)) {
+    noms.insert(entree.path().filename().string());
+  }
+  return noms;
+}

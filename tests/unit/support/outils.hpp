@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "app/core_logic/console.hpp"
@@ -131,3 +132,6 @@ std::string contenuFichier(const std::filesystem::path& chemin);
 
 // Every file of `dossier`, by name, with its bytes.
 std::map<std::string, std::string> contenuDossier(const std::filesystem::path& dossier);
+
+// The names in the folder `dossier`, whatever they name.
+std::set<std::string> nomsDansDossier(const std::filesystem::path& dossier);
