@@ -90,11 +90,11 @@ int rapporterChargement(int nombre, const ResteDuFichier& reste);
 // reader (false when they cannot all be read), `ranger` stores the record just read at an index.
 // Stops at the end, at the first record that cannot be read, or at a complete record past
 // tPhysique; `reste` receives what the save must keep of the file (unless reste.sansSauvegarde:
-// then only where the rest starts). What standard output holds is
-// written out first: opening a file may wait (a FIFO), and what the user was told must be on
-// screen by then. When `debuts` is given (a check of the files), it receives the offset of each
-// record stored. Returns the number of records stored, or -1 with errno set when the file cannot be
-// opened. REQUIRES: `debuts` empty or of tPhysique entries at least.
+// then only where the rest starts). What standard output holds is written out first: opening a
+// file may wait (a FIFO), and what the user was told must be on screen by then. When `debuts` is
+// given (a check of the files), it receives the offset of each record stored. Returns the number
+// of records stored, or -1 with errno set when the file cannot be opened.
+// REQUIRES: `debuts` empty or of tPhysique entries at least.
 template <typename Lire, typename Ranger>
 int chargerTable(const std::string& chemin, int tPhysique, ResteDuFichier& reste,
                  const SystemeFichiers& systeme, Lire lire, Ranger ranger,
