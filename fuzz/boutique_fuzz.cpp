@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "app/core_logic/client.hpp"
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/flux_descripteur.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/console/flux_descripteur.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "main/boutique.hpp"
 

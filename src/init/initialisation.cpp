@@ -14,13 +14,13 @@
 #include <random>
 #include <string>
 
-#include "app/core_logic/chemins_donnees.hpp"
 #include "app/core_logic/client.hpp"
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/lecture_nombres.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/console/lecture_nombres.hpp"
+#include "app/core_logic/console/saisie_masquee.hpp"
+#include "app/core_logic/fichiers/chemins_donnees.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/responsable.hpp"
-#include "app/core_logic/saisie_masquee.hpp"
-#include "app/core_logic/stockage.hpp"
 
 namespace {
 

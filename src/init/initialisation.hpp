@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core_logic/fichiers.hpp"
-#include "app/core_logic/ligne_de_commande.hpp"
+#include "app/core_logic/console/ligne_de_commande.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 
 // boutique-init's exit statuses.
 inline constexpr int kStatutSucces = 0;  // the shop is made, or the help was shown

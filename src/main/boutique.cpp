@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 #include "app/interface/interface_client.hpp"
 #include "app/interface/interface_resp.hpp"
 

@@ -1,7 +1,7 @@
 // The program's dispatch: the choice of interface and the one session it starts.
 #pragma once
 
-#include "app/core_logic/stockage.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 
 // Shows the choice of interface and returns 1 (manager) or 2 (customer), never anything else;
 // the rest of the line after the accepted choice stays pending.

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core_logic/chemins_donnees.hpp"
 #include "app/core_logic/client.hpp"
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/ecriture_nombres.hpp"
-#include "app/core_logic/lecteur_champs.hpp"
-#include "app/core_logic/ligne_de_commande.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/console/ecriture_nombres.hpp"
+#include "app/core_logic/console/ligne_de_commande.hpp"
+#include "app/core_logic/fichiers/chemins_donnees.hpp"
+#include "app/core_logic/fichiers/lecteur_champs.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/core_logic/tables.hpp"
 

@@ -5,8 +5,8 @@
 // is boutique's.
 #pragma once
 
-#include "app/core_logic/fichiers.hpp"
-#include "app/core_logic/ligne_de_commande.hpp"
+#include "app/core_logic/console/ligne_de_commande.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 
 // boutique-verif's exit statuses.
 inline constexpr int kStatutEnOrdre = 0;    // nothing is wrong: warnings at most

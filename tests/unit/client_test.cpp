@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 #include "app/core_logic/tables.hpp"
 #include "app/interface/interface_client.hpp"
 #include "support/outils.hpp"

@@ -1,4 +1,4 @@
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

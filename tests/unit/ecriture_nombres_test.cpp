@@ -1,5 +1,5 @@
 // Writing numbers: %d and %.2f checked against the C library's snprintf, and composed texts.
-#include "app/core_logic/ecriture_nombres.hpp"
+#include "app/core_logic/console/ecriture_nombres.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The replacement of a data file, driven through the file-system seam: each call failing in
 // turn, links, files that are not regular, owner, group and permissions, the fixed temporary
 // file, the order that makes a save durable, and the file-size signal.
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Reading a descriptor in blocks: numbers and words across refills, the end, giving back.
-#include "app/core_logic/flux_descripteur.hpp"
+#include "app/core_logic/console/flux_descripteur.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/fichiers.hpp"
-#include "app/core_logic/lecture_nombres.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/console/lecture_nombres.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 #include "support/outils.hpp"
 
 namespace {

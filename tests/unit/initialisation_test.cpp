@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/core_logic/client.hpp"
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/responsable.hpp"
-#include "app/core_logic/stockage.hpp"
 #include "support/outils.hpp"
 #include "support/systeme_simule.hpp"
 

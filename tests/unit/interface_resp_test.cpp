@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 #include "app/interface/saisies_responsable.hpp"
 #include "support/outils.hpp"
 #include "support/systeme_simule.hpp"

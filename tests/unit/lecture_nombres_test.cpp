@@ -1,6 +1,6 @@
 // Reading numbers: scanf's conversions over a stream, checked against the C library's own
 // sscanf and strtod, and the decimal comma of the keyboard.
-#include "app/core_logic/lecture_nombres.hpp"
+#include "app/core_logic/console/lecture_nombres.hpp"
 
 #include <gtest/gtest.h>
 

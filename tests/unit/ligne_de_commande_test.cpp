@@ -1,5 +1,5 @@
 // The tools' command line: the help, one folder, "--", and the refusals with their hint.
-#include "app/core_logic/ligne_de_commande.hpp"
+#include "app/core_logic/console/ligne_de_commande.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/core_logic/client.hpp"
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/responsable.hpp"
-#include "app/core_logic/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 #include "init/initialisation.hpp"
 #include "support/outils.hpp"

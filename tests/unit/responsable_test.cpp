@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 #include "support/outils.hpp"
 #include "support/systeme_simule.hpp"
 

@@ -1,5 +1,5 @@
 // The hidden entry, on a pseudo-terminal of the test's own put in place of standard input.
-#include "app/core_logic/saisie_masquee.hpp"
+#include "app/core_logic/console/saisie_masquee.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

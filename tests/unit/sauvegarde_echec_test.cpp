@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/core_logic/client.hpp"
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/interface/interface_client.hpp"
 #include "app/interface/interface_resp.hpp"

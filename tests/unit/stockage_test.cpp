@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/core_logic/client.hpp"
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/core_logic/tables.hpp"
 #include "support/outils.hpp"

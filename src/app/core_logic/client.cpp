@@ -9,10 +9,10 @@
 #include <limits>
 #include <string>
 
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/ecriture_nombres.hpp"
-#include "app/core_logic/lecteur_champs.hpp"
-#include "app/core_logic/stockage.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/console/ecriture_nombres.hpp"
+#include "app/core_logic/fichiers/lecteur_champs.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 
 namespace {
 

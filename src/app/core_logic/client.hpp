@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/core_logic/lecteur_champs.hpp"
-#include "app/core_logic/stockage.hpp"
+#include "app/core_logic/fichiers/lecteur_champs.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
 // Share of a cart line's price that goes to the client's kitty.

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/core_logic/client.hpp"
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/ecriture_nombres.hpp"
-#include "app/core_logic/lecteur_champs.hpp"
-#include "app/core_logic/stockage.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/console/ecriture_nombres.hpp"
+#include "app/core_logic/fichiers/lecteur_champs.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/interface/interface_resp.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "app/core_logic/lecteur_champs.hpp"
-#include "app/core_logic/stockage.hpp"
+#include "app/core_logic/fichiers/lecteur_champs.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
 // Reads one article's record ("%d %f %f %f") as the catalogue's loader reads it; false when its

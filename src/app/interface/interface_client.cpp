@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/core_logic/client.hpp"
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/interface/interface_resp.hpp"
 #include "app/interface/saisies_client.hpp"

@@ -8,7 +8,7 @@
 
 #include <span>
 
-#include "app/core_logic/stockage.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
 // The cart of a customer session: lines in the order added; a reference may sit on several.

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "app/core_logic/stockage.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
 // Prints the catalogue's tLogique articles under its two heading lines.

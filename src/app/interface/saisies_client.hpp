@@ -3,7 +3,7 @@
 // asks, and may be tried by itself.
 #pragma once
 
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 #include "app/interface/textes_menus.hpp"
 
 // The reads of the customer's screens. A wrong entry's line is dropped before the refusal

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/interface/interface_resp.hpp"
 #include "app/interface/textes_menus.hpp"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 
 DossierTemporaire::DossierTemporaire(const std::string& prefixe) {
   std::string modele = (std::filesystem::temp_directory_path() / (prefixe + "-XXXXXX")).string();

@@ -10,9 +10,9 @@
 #include <set>
 #include <string>
 
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/flux_octets.hpp"
-#include "app/core_logic/stockage.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/console/flux_octets.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 
 // For its lifetime, a new folder under the system's temporary folder, named after `prefixe`,
 // holding an empty donnee/: a shop of the tests' own. At its end it is removed with all it holds.

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 
 // The members of the seam, to name a call.
 enum class Appel {

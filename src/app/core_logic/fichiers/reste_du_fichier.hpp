@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 
 // Where and why a load stopped before the end of its file, for a report of it (boutique-verif):
 // the offset of the field that did not read, or of the complete record past the capacity; how

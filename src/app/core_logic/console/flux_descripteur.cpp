@@ -1,5 +1,5 @@
 // Reading a descriptor in blocks: poll before a wait, retry after a signal, stop at the end.
-#include "app/core_logic/flux_descripteur.hpp"
+#include "app/core_logic/console/flux_descripteur.hpp"
 
 #include <poll.h>
 #include <unistd.h>

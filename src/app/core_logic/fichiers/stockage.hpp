@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "app/core_logic/chemins_donnees.hpp"
-#include "app/core_logic/fichiers.hpp"
-#include "app/core_logic/reste_du_fichier.hpp"
+#include "app/core_logic/fichiers/chemins_donnees.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
+#include "app/core_logic/fichiers/reste_du_fichier.hpp"
 
 // Where a shop's data are and how they are reached: the file-system seam and the data paths.
 // Each program chooses it once, at its entry point (the real file system, the working directory

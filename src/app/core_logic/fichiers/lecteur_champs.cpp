@@ -1,10 +1,10 @@
 // A data file's fields, read from a block-buffered stream of the file.
-#include "app/core_logic/lecteur_champs.hpp"
+#include "app/core_logic/fichiers/lecteur_champs.hpp"
 
 #include <fcntl.h>
 
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/lecture_nombres.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/console/lecture_nombres.hpp"
 
 LecteurChamps::LecteurChamps(const char* chemin, const SystemeFichiers& systeme)
     : fichier_(systeme.ouvrir(chemin, O_RDONLY | O_CLOEXEC, 0), systeme),

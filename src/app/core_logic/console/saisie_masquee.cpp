@@ -1,5 +1,5 @@
 // The terminal's echo turned off for a password, and put back on every way out.
-#include "app/core_logic/saisie_masquee.hpp"
+#include "app/core_logic/console/saisie_masquee.hpp"
 
 #include <termios.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include <functional>
 #include <span>
 
-#include "app/core_logic/flux_octets.hpp"
+#include "app/core_logic/console/flux_octets.hpp"
 
 // A FluxOctets over a descriptor, refilled by read(2) into a buffer its owner provides. A
 // descriptor that is not ready (a terminal, an empty pipe) is waited on with poll, non-blocking

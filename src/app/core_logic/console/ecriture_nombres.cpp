@@ -1,5 +1,5 @@
 // Writing numbers: %d and %.2f, as printf writes them.
-#include "app/core_logic/ecriture_nombres.hpp"
+#include "app/core_logic/console/ecriture_nombres.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/core_logic/flottants_ieee.hpp"  // the exact arithmetic ecrireMontantFlottant needs
+#include "app/core_logic/console/flottants_ieee.hpp"  // the exact arithmetic ecrireMontantFlottant needs
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Saving a file of the shop: the flush, the refusals, the replacement.
-#include "app/core_logic/stockage.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 
 #include <cerrno>
 
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 
 bool sauvegarderFichier(const std::string& chemin, std::string_view contenu,
                         const ResteDuFichier& reste, const SystemeFichiers& systeme) {

@@ -1,6 +1,6 @@
 // The console: the reads of numbers and words, the end of input, and the writing of texts to
 // standard output and standard error.
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/core_logic/flux_descripteur.hpp"
-#include "app/core_logic/lecture_nombres.hpp"
-#include "app/core_logic/saisie_masquee.hpp"
-#include "app/core_logic/signaux_ignores.hpp"
+#include "app/core_logic/console/flux_descripteur.hpp"
+#include "app/core_logic/console/lecture_nombres.hpp"
+#include "app/core_logic/console/saisie_masquee.hpp"
+#include "app/core_logic/console/signaux_ignores.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // What a save keeps of a table's file: the rest as the load found it, held in memory or copied.
-#include "app/core_logic/reste_du_fichier.hpp"
+#include "app/core_logic/fichiers/reste_du_fichier.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/core_logic/signaux_ignores.hpp"
+#include "app/core_logic/console/signaux_ignores.hpp"
 
 namespace {
 

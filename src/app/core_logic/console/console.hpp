@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/core_logic/ecriture_nombres.hpp"
-#include "app/core_logic/flux_octets.hpp"
+#include "app/core_logic/console/ecriture_nombres.hpp"
+#include "app/core_logic/console/flux_octets.hpp"
 
 // Reads an integer (scanf %d): skips whitespace and takes what %d takes, leaving the rest of the
 // line pending. Returns false when no integer starts there or it lies outside the range of int;

@@ -1,5 +1,5 @@
 // The paths of a shop's data.
-#include "app/core_logic/chemins_donnees.hpp"
+#include "app/core_logic/fichiers/chemins_donnees.hpp"
 
 #include <utility>
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "app/core_logic/console.hpp"
-#include "app/core_logic/fichiers.hpp"
-#include "app/core_logic/flux_descripteur.hpp"
-#include "app/core_logic/reste_du_fichier.hpp"
+#include "app/core_logic/console/console.hpp"
+#include "app/core_logic/console/flux_descripteur.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
+#include "app/core_logic/fichiers/reste_du_fichier.hpp"
 
 class LecteurChamps {
  public:

@@ -1,9 +1,9 @@
 // The command line of the shop's tools.
-#include "app/core_logic/ligne_de_commande.hpp"
+#include "app/core_logic/console/ligne_de_commande.hpp"
 
 #include <vector>
 
-#include "app/core_logic/console.hpp"
+#include "app/core_logic/console/console.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Replacement of a data file through a temporary file and a rename.
-#include "app/core_logic/fichiers.hpp"
+#include "app/core_logic/fichiers/fichiers.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/core_logic/signaux_ignores.hpp"
+#include "app/core_logic/console/signaux_ignores.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/core_logic/flux_octets.hpp"
+#include "app/core_logic/console/flux_octets.hpp"
 
 // What a conversion found.
 enum class Conversion {

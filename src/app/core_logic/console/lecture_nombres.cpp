@@ -6,7 +6,7 @@
 // read leaves that byte, and so its newline, in the stream. The bytes taken are reduced to what
 // can change the value (sign, significant digits up to a bound, the exponent) and the C library
 // converts that short text, so the value is exactly the one scanf gives, whatever the length.
-#include "app/core_logic/lecture_nombres.hpp"
+#include "app/core_logic/console/lecture_nombres.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +19,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "app/core_logic/ecriture_nombres.hpp"
-#include "app/core_logic/flottants_ieee.hpp"  // the exact arithmetic valeurDirecte needs
+#include "app/core_logic/console/ecriture_nombres.hpp"
+#include "app/core_logic/console/flottants_ieee.hpp"  // the exact arithmetic valeurDirecte needs
 
 namespace {
 
