@@ -97,8 +97,7 @@ bool articlesComplets(const std::string& contenu, const Stockage& stockage) {
   ColonneReels tPoids{};
   ColonneReels tVol{};
   ColonneReels tPrix{};
-  ResteDuFichier reste;
-  const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, reste, stockage);
+  const int nombre = chargementArticles(tRef, tPoids, tVol, tPrix, kCapacite, nullptr, stockage);
   return nombre >= 0 && texteArticles(tRef, tPoids, tVol, tPrix, nombre) == contenu;
 }
 
@@ -106,8 +105,7 @@ bool clientsComplets(const std::string& contenu, const Stockage& stockage) {
   ColonneEntiers tNumClient{};
   ColonneReels tCagnotte{};
   ColonneEntiers tSus{};
-  ResteDuFichier reste;
-  const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, reste, stockage);
+  const int nombre = charger_clients(tNumClient, tCagnotte, tSus, kCapacite, nullptr, stockage);
   return nombre >= 0 && texteClients(tNumClient, tCagnotte, tSus, nombre) == contenu;
 }
 

@@ -173,9 +173,9 @@ bool preparer(const std::string& preparation, const std::string& relative, const
     }
   }
   std::string chiffre = mdp;
-  if (!sauvegardArticles({}, {}, {}, {}, 0, ResteDuFichier{}, stockage)) {
+  if (!sauvegardArticles({}, {}, {}, {}, 0, nullptr, stockage)) {
     cheminEnCause = relatifs[0];
-  } else if (!sauvegarde_clients({}, {}, {}, 0, ResteDuFichier{}, stockage)) {
+  } else if (!sauvegarde_clients({}, {}, {}, 0, nullptr, stockage)) {
     cheminEnCause = relatifs[1];
   } else if (enregistrerMotDePasse(chiffre, decalage, stockage) != 0) {
     cheminEnCause = relatifs[2];

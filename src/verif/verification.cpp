@@ -21,6 +21,7 @@
 #include "app/core_logic/console/console.hpp"
 #include "app/core_logic/console/ecriture_nombres.hpp"
 #include "app/core_logic/console/ligne_de_commande.hpp"
+#include "app/core_logic/fichiers/chargement.hpp"
 #include "app/core_logic/fichiers/chemins_donnees.hpp"
 #include "app/core_logic/fichiers/lecteur_champs.hpp"
 #include "app/core_logic/responsable.hpp"
@@ -297,20 +298,18 @@ constexpr DescriptionTable kClients{
     {"le numéro de client", "la cagnotte", "l'état de la cagnotte", ""},
     {true, false, true, false}};
 
-// The values of a table's records as loaded, each record's offset, and what the load left.
+// What the load of a table came to, and each record's offset.
 struct Chargement {
-  int nombre = -1;  // as the loader returns it: -1 when the file could not be opened
-  int raison = 0;   // errno of the open, when it failed
-  ResteDuFichier reste{.sansSauvegarde = true};
+  RapportChargement rapport;
   std::array<off_t, kCapacite> debuts{};
 };
 
 // Says why the load stopped, where, and what boutique keeps of the file.
 void direArret(Rapport& rapport, std::string_view fichier, const DescriptionTable& table,
                const Chargement& chargement, const Releve& releve, Place champ, Place debut) {
-  const ArretDuChargement& arret = chargement.reste.arret;
+  const LecteurChamps::Position& arret = chargement.rapport.arret;
   std::string message;
-  if (chargement.reste.auDelaCapacite) {
+  if (chargement.rapport.auDelaCapacite) {
     composer(message, "un ", kCapacite + 1, "e ", table.un, ", au-delà des ", kCapacite,
              " que boutique peut charger (« Tableau plein » au démarrage)");
   } else if (arret.finDuFichier) {
@@ -336,7 +335,7 @@ void direArret(Rapport& rapport, std::string_view fichier, const DescriptionTabl
   composer(message, ". boutique garde telle quelle la suite du fichier, de la ligne ", debut.ligne,
            " à la fin (", Rapport::compte(lignes, "ligne", "lignes", "aucune ligne"),
            "), à son prochain enregistrement.");
-  const bool auChamp = !chargement.reste.auDelaCapacite && !arret.finDuFichier;
+  const bool auChamp = !chargement.rapport.auDelaCapacite && !arret.finDuFichier;
   rapport.dire(fichier, Gravite::erreur, message, auChamp ? champ : debut);
 }
 
@@ -465,30 +464,28 @@ void verifierTable(Rapport& rapport, std::string_view fichier, const std::string
     return;
   }
   Chargement chargement;
-  chargement.nombre = charger(chargement);
-  chargement.raison = chargement.nombre < 0 ? errno : 0;
-  const ResteDuFichier& reste = chargement.reste;
-  if (chargement.nombre < 0 || reste.illisible()) {
+  chargement.rapport = charger(chargement.debuts);
+  const RapportChargement& charge = chargement.rapport;
+  if (charge.nombre < 0 || charge.erreur != 0) {
     std::string message;
     composer(message, decrire(nature), " ; boutique ne peut pas le lire (",
-             std::strerror(reste.illisible() ? reste.raisonIllisible : chargement.raison),
+             std::strerror(charge.erreur),
              ") : une session le montre vide, et ne l'enregistre jamais.");
     rapport.dire(fichier, Gravite::erreur, message);
     return;
   }
   // The records' offsets, then where the record not loaded starts and its field that stopped the
   // load: in increasing order, as relever asks.
-  std::vector<off_t> demandes(chargement.debuts.begin(),
-                              chargement.debuts.begin() + chargement.nombre);
-  if (reste.debut >= 0) {
-    demandes.push_back(reste.debut);
-    demandes.push_back(reste.arret.champ);
+  std::vector<off_t> demandes(chargement.debuts.begin(), chargement.debuts.begin() + charge.nombre);
+  if (charge.debutReste >= 0) {
+    demandes.push_back(charge.debutReste);
+    demandes.push_back(charge.arret.champ);
   }
   const Releve releve =
-      relever(chemin, demandes, reste.debut >= 0 ? reste.arret.champ : -1, systeme);
+      relever(chemin, demandes, charge.debutReste >= 0 ? charge.arret.champ : -1, systeme);
   std::string note = decrire(nature) + " ; boutique en charge ";
-  composer(note, Rapport::compte(chargement.nombre, table.un, table.plusieurs, table.aucun));
-  if (reste.debut >= 0) {
+  composer(note, Rapport::compte(charge.nombre, table.un, table.plusieurs, table.aucun));
+  if (charge.debutReste >= 0) {
     const Place debut = releve.places[releve.places.size() - 2];
     composer(note, ", puis s'arrête à la ligne ", debut.ligne, ".");
   } else {
@@ -500,73 +497,44 @@ void verifierTable(Rapport& rapport, std::string_view fichier, const std::string
             "une marque d'ordre des octets (EF BB BF) au début, que boutique saute à la lecture "
             "et ne réécrit pas.");
   }
-  avertirEnregistrements(releve, chargement.nombre);
+  avertirEnregistrements(releve, charge.nombre);
   if (releve.premierCrLf) {
     avertir(rapport, fichier, *releve.premierCrLf,
             "des fins de ligne Windows (CR LF) : boutique les lit, mais réécrit le fichier avec "
             "des fins de ligne Unix (LF) à son prochain enregistrement.");
   }
-  if (reste.debut >= 0) {
+  if (charge.debutReste >= 0) {
     direArret(rapport, fichier, table, chargement, releve, releve.places.back(),
               releve.places[releve.places.size() - 2]);
   }
   verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::erreur, "boutique");
 }
 
-void verifierCatalogue(Rapport& rapport, const std::string& chemin,
-                       const SystemeFichiers& systeme) {
+void verifierCatalogue(Rapport& rapport, const Stockage& stockage) {
   ColonneEntiers tRef{};
   ColonneReels tPoids{};
   ColonneReels tVol{};
   ColonneReels tPrix{};
   const std::string fichier = cheminsDonnees(".").articles;
   verifierTable(
-      rapport, fichier, chemin, kArticles, systeme,
-      [&](Chargement& chargement) {
-        int reference = 0;
-        float poids = 0;
-        float volume = 0;
-        float prix = 0;
-        return chargerTable(
-            chemin, kCapacite, chargement.reste, systeme,
-            [&](LecteurChamps& champs) {
-              return lireArticle(champs, reference, poids, volume, prix);
-            },
-            [&](int index) {
-              const auto k = static_cast<std::size_t>(index);
-              tRef[k] = reference;
-              tPoids[k] = poids;
-              tVol[k] = volume;
-              tPrix[k] = prix;
-            },
-            chargement.debuts);
+      rapport, fichier, stockage.chemins.articles, kArticles, stockage.systeme,
+      [&](std::span<off_t> debuts) {
+        return chargerArticles(tRef, tPoids, tVol, tPrix, kCapacite, stockage, nullptr, debuts);
       },
       [&](const Releve& releve, int nombre) {
         avertirArticles(rapport, fichier, tRef, tPoids, tVol, tPrix, nombre, releve);
       });
 }
 
-void verifierClients(Rapport& rapport, const std::string& chemin, const SystemeFichiers& systeme) {
+void verifierClients(Rapport& rapport, const Stockage& stockage) {
   ColonneEntiers tNumClient{};
   ColonneReels tCagnotte{};
   ColonneEntiers tSus{};
   const std::string fichier = cheminsDonnees(".").clients;
   verifierTable(
-      rapport, fichier, chemin, kClients, systeme,
-      [&](Chargement& chargement) {
-        int numero = 0;
-        float cagnotte = 0;
-        int statut = 0;
-        return chargerTable(
-            chemin, kCapacite, chargement.reste, systeme,
-            [&](LecteurChamps& champs) { return lireClient(champs, numero, cagnotte, statut); },
-            [&](int index) {
-              const auto k = static_cast<std::size_t>(index);
-              tNumClient[k] = numero;
-              tCagnotte[k] = cagnotte;
-              tSus[k] = statut;
-            },
-            chargement.debuts);
+      rapport, fichier, stockage.chemins.clients, kClients, stockage.systeme,
+      [&](std::span<off_t> debuts) {
+        return chargerClients(tNumClient, tCagnotte, tSus, kCapacite, stockage, nullptr, debuts);
       },
       [&](const Releve& releve, int nombre) {
         avertirClients(rapport, fichier, tNumClient, tCagnotte, tSus, nombre, releve);
@@ -710,12 +678,12 @@ int verifierBoutique(int argc, const char* const* argv, const SystemeFichiers& s
     return *statut;
   }
   const SystemeFichiers lecture = lectureSeule(systeme);
-  const CheminsDonnees chemins = cheminsDonnees(ligne.dossier);
+  const Stockage stockage{lecture, cheminsDonnees(ligne.dossier)};
   Rapport rapport(ligne.dossier);
-  if (verifierDossierDonnees(rapport, chemins.dossier, lecture)) {
-    verifierCatalogue(rapport, chemins.articles, lecture);
-    verifierClients(rapport, chemins.clients, lecture);
-    verifierMotDePasse(rapport, chemins.motDePasse, lecture);
+  if (verifierDossierDonnees(rapport, stockage.chemins.dossier, lecture)) {
+    verifierCatalogue(rapport, stockage);
+    verifierClients(rapport, stockage);
+    verifierMotDePasse(rapport, stockage.chemins.motDePasse, lecture);
   }
   rapport.conclure();
   return rapport.erreurs() == 0 ? kStatutEnOrdre : kStatutProblemes;

@@ -350,26 +350,34 @@ def ecrire_quand_ouvert(tube, octets):
 
 
 def sortie_avant_ouverture(programme):
-    """A FIFO in the catalogue's place: opening it waits for a writer. What the program said
-    before its load is on standard output while it waits (the choice of interface, the login's
-    banner), and the session goes on once the FIFO is written."""
+    """A FIFO in a data file's place: opening it waits for a writer. What the program said
+    before it opens the file is on standard output while it waits (the choice of interface and
+    the login's prompt before the password file, the login's banner before the catalogue), and
+    the session goes on once the FIFO is written."""
+    banniere = "|| Mot de passe correct, bienvenue patron ! ||\n" + "+" + "-" * 44 + "+\n"
     cas = [
-        ("customer", b"2\n", "Vous avez choisi l'interface client.\n", b"1\n0\n0\n0\n2\n9\n0\n",
+        # label, the file in a FIFO, its content, typed before, shown, typed after, then shown
+        ("customer", "articles.txt", ARTICLES, b"2\n", "Vous avez choisi l'interface client.\n",
+         b"1\n0\n0\n0\n2\n9\n0\n", "\t 11\t  1.25\t  2.00\t  3.50\n"),
+        ("manager", "articles.txt", ARTICLES, b"1\nboutique\n", banniere, b"1\n",
          "\t 11\t  1.25\t  2.00\t  3.50\n"),
-        ("manager", b"1\nboutique\n", "|| Mot de passe correct, bienvenue patron ! ||\n" + "+" + "-" * 44 + "+\n",
-         b"1\n", "\t 11\t  1.25\t  2.00\t  3.50\n"),
+        ("login", "mdp.txt", "erxwltxh 3", b"1\nboutique\n",
+         "Vous avez choisi l'interface responsable.\nEntrer le mot de passe responsable : ", b"4\n",
+         banniere),
     ]
     problemes = []
-    for etiquette, avant, montre, apres, liste in cas:
-        travail = creer_dossier({"client.txt": CLIENTS, "mdp.txt": "erxwltxh 3"})
+    for etiquette, nom, contenu, avant, montre, apres, liste in cas:
+        fichiers = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": "erxwltxh 3"}
+        del fichiers[nom]
+        travail = creer_dossier(fichiers)
         try:
-            tube = os.path.join(travail, "donnee", "articles.txt")
+            tube = os.path.join(travail, "donnee", nom)
             os.mkfifo(tube)
             dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
             try:
                 dialogue.taper(avant)
                 dialogue.attendre(montre)
-                ecrire_quand_ouvert(tube, ARTICLES.encode())
+                ecrire_quand_ouvert(tube, contenu.encode())
                 dialogue.taper(apres)
                 statut, sortie, erreurs = dialogue.finir()
             except AssertionError as erreur:

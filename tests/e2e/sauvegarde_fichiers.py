@@ -19,7 +19,8 @@
 - A reader that goes away at the last prompt, or a size limit on the output crossed after it,
   ends the program at its next write, after the save: the kitty is saved.
 - The rest of a table is saved as the file stood at the load, whatever another program did to
-  the file meanwhile.
+  the file meanwhile that left the bytes of a large rest in the loaded file; once they are gone,
+  every save of that table is refused, without a question.
 - On a real full disk (a small tmpfs, as root), the quit's question waits while space is freed,
   and the try again saves.
 """
@@ -136,14 +137,15 @@ def sauver_par_dessus(programme, etiquette, fait, erreurs, redemande):
 
 
 def pas_un_fichier(programme):
-    """What is neither a regular file nor a link to one is never replaced. A file the load could
-    not read (a folder, a socket) is refused at every save, so the quit does not ask to try again;
-    what the load could read (nothing there) may be mended while the question waits. Every node
-    is made in the test's own folder: nothing of the machine is ever a save target."""
+    """What is neither a regular file nor a link to one is never replaced. A folder reads as an
+    empty file, and what the load could read (nothing there) may be mended while the question
+    waits, so the quit asks again; a file the load could not open (a socket) is refused at every
+    save, so the quit does not ask. Every node is made in the test's own folder: nothing of the
+    machine is ever a save target."""
     cas = [
         # label, how the client file is made, stderr of the run, the quit asks again
-        ("folder", "folder", "fopen: Is a directory\n", False),  # opened, then unreadable
-        ("link to a folder", "../ailleurs/dossier", "fopen: Is a directory\n", False),
+        ("folder", "folder", "fopen: Is a directory\n", True),  # read empty, never replaced
+        ("link to a folder", "../ailleurs/dossier", "fopen: Is a directory\n", True),
         ("link into a missing folder", "../manquant/client.txt",
          "fopen: No such file or directory\n" * 2, True),  # at the load, then at the save
         ("link to a socket", "../ailleurs/socket", "fopen: No such device or address\n" * 2,
@@ -495,9 +497,11 @@ def sortie_rompue(programme):
 def reste_fige_au_chargement(programme):
     """Table files that hold more than the session loads (a line that does not read, then more
     lines) are changed by another program while a session runs: touched, written again in place,
-    appended to, cut short, rewritten in place as editors save, replaced by a rename, removed.
-    Whatever was done, the quit saves, and each file is the table then the rest exactly as it
-    stood at the load; a small rest is held by the program, a large one copied at the load."""
+    appended to, cut short, edited in place as editors save, replaced by a rename, removed. Where
+    the bytes the load left stay in the loaded file, or the rest is small enough to be held by the
+    program, the quit saves, and each file is the table then the rest exactly as it stood at the
+    load. A large rest whose bytes are gone (cut short, edited in place) refuses the save for good:
+    the error texts, no question, the files as the other program left them."""
     def toucher(chemin):
         subprocess.run(["touch", chemin], check=True)
 
@@ -526,28 +530,34 @@ def reste_fige_au_chargement(programme):
             f.write("9 9 9\n0 0\n")
         os.rename(chemin + ".autre", chemin)
 
-    changements = [("touched", toucher), ("the same bytes written again", reecrire),
-                   ("a line appended", ajouter), ("cut short", tronquer),
-                   ("edited in place", editer), ("replaced by a rename", remplacer),
-                   ("removed", os.remove)]
+    # label, the change, whether it takes from the loaded file the bytes of its rest
+    changements = [("touched", toucher, False), ("the same bytes written again", reecrire, False),
+                   ("a line appended", ajouter, False), ("cut short", tronquer, True),
+                   ("edited in place", editer, True), ("replaced by a rename", remplacer, False),
+                   ("removed", os.remove, False)]
     tailles = [("small rest", 1), ("large rest", 6000)]  # 6000 lines: past 64 KiB
     sessions = [
-        # label, typed before the change, after it, the tables' text as the quit saves them
+        # label, typed before the change, after it, the tables' text as the quit saves them, the
+        # end of standard output, its end when every save is refused, its error texts then
         ("manager", b"1\nboutique\n", b"5\n55\n1\n1\n1\n8\n7\n12\n",
          {"articles.txt": ARTICLES + "\t 55\t  1.00\t 1.00\t 1.00\n",
           "client.txt": CLIENTS_SAUVES + "7 0.00 0\n"},
-         ARTICLES_SAUVES + CLIENTS_SAUVES_TEXTE + AU_REVOIR),
+         ARTICLES_SAUVES + CLIENTS_SAUVES_TEXTE + AU_REVOIR, "Vous choisissez: " + AU_REVOIR,
+         "\n Problème ouverture ficher\nfopen: Stale file handle\n"),
         ("customer", b"2\n1\n0\n0\n0\n", b"3\n11\n2\n9\n0\n",
-         {"client.txt": "1 5.70 0\n2 3.50 1\n"}, AU_REVOIR),
+         {"client.txt": "1 5.70 0\n2 3.50 1\n"}, AU_REVOIR,
+         "(1 pour Oui, 0 pour Non) : " + AU_REVOIR, "fopen: Stale file handle\n"),
     ]
     problemes = []
-    for (taille, lignes), (etiquette, changer), (session, avant, apres, tables, fin) in (
+    for (taille, lignes), (etiquette, changer, prend), (session, avant, apres, tables, fin,
+                                                        fin_refus, erreurs_refus) in (
             (t, c, s) for t in tailles for c in changements for s in sessions):
         restes = {nom: f"x {nom}\n" + "# une ligne gardée telle quelle\n" * lignes
                   for nom in ("articles.txt", "client.txt")}
         travail = creer_dossier({"articles.txt": ARTICLES + restes["articles.txt"],
                                  "client.txt": CLIENTS + restes["client.txt"], "mdp.txt": MDP})
         nom = f"{session}, {taille}, {etiquette}"
+        refuse = prend and lignes > 1
         try:
             dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
             try:
@@ -555,6 +565,7 @@ def reste_fige_au_chargement(programme):
                 dialogue.attendre("+\nVous choisissez: ")
                 for fichier in tables:
                     changer(os.path.join(travail, "donnee", fichier))
+                changes = outils_essai.contenus(travail)
                 dialogue.taper(apres)
                 statut, sortie, erreurs = dialogue.finir()
             finally:
@@ -563,13 +574,15 @@ def reste_fige_au_chargement(programme):
         finally:
             shutil.rmtree(travail)
         for fichier, table in tables.items():
-            voulu = table + restes[fichier]
+            voulu = changes[fichier] if refuse else table + restes[fichier]
             if donnee.get(fichier) != voulu:
                 problemes.append(f"{nom}: {fichier} is {donnee.get(fichier, '')[:200]!r}..., "
                                  f"expected {voulu[:200]!r}...")
         if sorted(donnee) != ["articles.txt", "client.txt", "mdp.txt"]:
             problemes.append(f"{nom}: donnee/ holds {sorted(donnee)}")
-        if erreurs or statut != 0 or not sortie.decode().endswith(fin):
+        attendues = erreurs_refus.encode() if refuse else b""
+        if erreurs != attendues or statut != 0 or not sortie.decode().endswith(
+                fin_refus if refuse else fin):
             problemes.append(f"{nom}: status {statut}, stderr {erreurs!r}, stdout ends {sortie[-100:]!r}")
     return problemes
 

@@ -386,10 +386,8 @@ TEST(Console, EcrireErreurWritesTheTextAsItStands) {
 
 TEST(Console, SignalerErreurSystemeWritesThePerrorReport) {
   ::testing::internal::CaptureStderr();
-  errno = ENOENT;
-  signalerErreurSysteme("fopen");
-  errno = EISDIR;
-  signalerErreurSysteme("fopen");
+  signalerErreurSysteme("fopen", ENOENT);
+  signalerErreurSysteme("fopen", EISDIR);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "fopen: No such file or directory\nfopen: Is a directory\n");
 }

@@ -38,7 +38,7 @@ class PannesDeSauvegarde : public ::testing::Test {
     deposerFichier(fichier(), contenu);
     ::testing::internal::CaptureStderr();
     const int nombre =
-        charger_clients(tNumClient, tCagnotte, tSus, kCapacite, reste, dossier_.stockage(systeme));
+        charger_clients(tNumClient, tCagnotte, tSus, kCapacite, &reste, dossier_.stockage(systeme));
     ::testing::internal::GetCapturedStderr();
     return nombre;
   }
@@ -50,7 +50,7 @@ class PannesDeSauvegarde : public ::testing::Test {
     tCagnotte[static_cast<std::size_t>(nombre)] = 0;
     tSus[static_cast<std::size_t>(nombre)] = 0;
     ::testing::internal::CaptureStderr();
-    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, nombre + 1, reste,
+    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, nombre + 1, &reste,
                                           dossier_.stockage(systeme));
     erreur = ::testing::internal::GetCapturedStderr();
     return sauve;
@@ -63,7 +63,7 @@ class PannesDeSauvegarde : public ::testing::Test {
   ResteDuFichier reste;
 };
 
-// A file with a small rest and one with a large one (copied at the load): for each call of the
+// A file with a small rest and one with a large one (kept in the file itself): for each call of the
 // save failing, the file is entirely old or entirely new, a save reported failed left it old and
 // said so, and the next save, which succeeds, leaves no temporary file.
 TEST_F(PannesDeSauvegarde, EveryCallOfASaveThatFailsLeavesTheFileOldOrNew) {
@@ -119,7 +119,7 @@ TEST_F(PannesDeSauvegarde, EveryCallOfALoadThatFailsLosesNothingAtTheNextSave) {
       systeme.echouerAppelNumero(k, EIO);
       const int nombre = charger(ancien, systeme.systeme());
       const std::string quoi = "call " + std::to_string(k) + " of " + std::to_string(suite.size());
-      EXPECT_TRUE(nombre == -1 || nombre == 2 || reste.illisible()) << quoi;
+      EXPECT_TRUE(nombre == -1 || nombre == 2 || reste.refus() != 0) << quoi;
       std::string erreur;
       const bool sauve = sauver(std::max(nombre, 0), systemeReel(), erreur);
       const std::string apres = contenuFichier(fichier());

@@ -110,7 +110,7 @@ TEST_F(SauvegardeEchouee, ArticleFileStaysAsItWasAtEveryStep) {
     SystemeSimule systeme;
     echouerA(systeme, chemin("donnee/articles.txt"), etape, EIO);
     testing::internal::CaptureStderr();
-    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, 2, ResteDuFichier{},
+    const bool sauve = sauvegardArticles(tRef, tPoids, tVol, tPrix, 2, nullptr,
                                          dossier_.stockage(systeme.systeme()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n Problème ouverture ficher\n")
         << nom(etape);
@@ -126,7 +126,7 @@ TEST_F(SauvegardeEchouee, ClientFileStaysAsItWasAndTheReasonIsTheFailingStepOne)
     SystemeSimule systeme;
     echouerA(systeme, chemin("donnee/client.txt"), etape, raison);
     testing::internal::CaptureStderr();
-    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, 2, ResteDuFichier{},
+    const bool sauve = sauvegarde_clients(tNumClient, tCagnotte, tSus, 2, nullptr,
                                           dossier_.stockage(systeme.systeme()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("fopen: ") + std::strerror(raison) + "\n")

@@ -11,6 +11,7 @@
 
 #include "app/core_logic/console/console.hpp"
 #include "app/core_logic/console/ecriture_nombres.hpp"
+#include "app/core_logic/fichiers/chargement.hpp"
 #include "app/core_logic/fichiers/lecteur_champs.hpp"
 #include "app/core_logic/fichiers/stockage.hpp"
 
@@ -49,25 +50,32 @@ bool lireClient(LecteurChamps& champs, int& numero, float& cagnotte, int& statut
   return champs.entier(numero) && champs.reel(cagnotte) && champs.entier(statut);
 }
 
-int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage) {
+RapportChargement chargerClients(std::span<int> tNumClient, std::span<float> tCagnotte,
+                                 std::span<int> tSus, int tPhysique, const Stockage& stockage,
+                                 ResteDuFichier* reste, std::span<off_t> debuts) {
   int numero = 0;
   float cagnotte = 0;
   int statut = 0;
-  const int nombre = chargerTable(
-      stockage.chemins.clients, tPhysique, reste, stockage.systeme,
+  return chargerTable(
+      stockage.chemins.clients, tPhysique, stockage.systeme,
       [&](LecteurChamps& champs) { return lireClient(champs, numero, cagnotte, statut); },
       [&](int index) {
         tNumClient[index] = numero;
         tCagnotte[index] = cagnotte;
         tSus[index] = statut;
-      });
-  return rapporterChargement(nombre, reste);
+      },
+      reste, debuts);
+}
+
+int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
+                    int tPhysique, ResteDuFichier* reste, const Stockage& stockage) {
+  return rapporterChargement(
+      chargerClients(tNumClient, tCagnotte, tSus, tPhysique, stockage, reste));
 }
 
 void chargerTableClients(TableClients& clients, ResteDuFichier& reste, const Stockage& stockage) {
   clients.tLogClient = std::max(0, charger_clients(clients.tNumClient, clients.tCagnotte,
-                                                   clients.tSus, kCapacite, reste, stockage));
+                                                   clients.tSus, kCapacite, &reste, stockage));
 }
 
 std::string texteClients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
@@ -80,14 +88,14 @@ std::string texteClients(std::span<const int> tNumClient, std::span<const float>
 }
 
 bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        std::span<const int> tSus, int tLogClient, const ResteDuFichier& reste,
+                        std::span<const int> tSus, int tLogClient, ResteDuFichier* reste,
                         const Stockage& stockage) {
   if (sauvegarderFichier(stockage.chemins.clients,
                          texteClients(tNumClient, tCagnotte, tSus, tLogClient), reste,
                          stockage.systeme)) {
     return true;
   }
-  signalerErreurSysteme("fopen");
+  signalerErreurSysteme("fopen", errno);
   return false;
 }
 

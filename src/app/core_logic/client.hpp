@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core_logic/fichiers/chargement.hpp"
 #include "app/core_logic/fichiers/lecteur_champs.hpp"
 #include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/tables.hpp"
@@ -34,10 +35,18 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
 bool lireClient(LecteurChamps& champs, int& numero, float& cagnotte, int& statut);
 
 // Loads the client file of `stockage` (records read by lireClient) in file order, at most
-// tPhysique of them; `reste` receives what the save must keep of the file. Returns the number
-// loaded, or -1 with the system's report when the file cannot be opened.
+// tPhysique of them, and writes nothing; `reste`, when given, receives what the save must keep of
+// the file, and `debuts`, when given, each record's offset (a check of the files).
+// REQUIRES: `debuts` empty or of tPhysique entries at least.
+RapportChargement chargerClients(std::span<int> tNumClient, std::span<float> tCagnotte,
+                                 std::span<int> tSus, int tPhysique, const Stockage& stockage,
+                                 ResteDuFichier* reste, std::span<off_t> debuts = {});
+
+// Loads the client file as chargerClients does, with what the load has to say on standard
+// error. Returns the number loaded, or -1 with the system's report when the file cannot be
+// opened.
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
-                    int tPhysique, ResteDuFichier& reste, const Stockage& stockage);
+                    int tPhysique, ResteDuFichier* reste, const Stockage& stockage);
 
 // Loads the client file into `clients` with charger_clients, and into `reste` what its save must
 // keep of the file; a failed load gives an empty table.
@@ -49,10 +58,11 @@ std::string texteClients(std::span<const int> tNumClient, std::span<const float>
                          std::span<const int> tSus, int tLogClient);
 
 // Replaces the client file of `stockage` by the tLogClient clients, one "%d %.2f %d" line each,
-// followed by what `reste` keeps of the file. Returns false, with the system's report on standard
-// error, when the file was not replaced; a file the load could not read never is.
+// followed by what `reste` keeps of the file (nothing when null). Returns false, with the
+// system's report on standard error, when the file was not replaced; a file the load could not
+// read never is.
 bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        std::span<const int> tSus, int tLogClient, const ResteDuFichier& reste,
+                        std::span<const int> tSus, int tLogClient, ResteDuFichier* reste,
                         const Stockage& stockage);
 
 // The cart's rules, applied to what was typed: they read and print nothing.

@@ -8,6 +8,7 @@
 #include "app/core_logic/client.hpp"
 #include "app/core_logic/console/console.hpp"
 #include "app/core_logic/console/ecriture_nombres.hpp"
+#include "app/core_logic/fichiers/chargement.hpp"
 #include "app/core_logic/fichiers/lecteur_champs.hpp"
 #include "app/core_logic/fichiers/stockage.hpp"
 #include "app/interface/interface_resp.hpp"
@@ -27,26 +28,34 @@ bool lireArticle(LecteurChamps& champs, int& reference, float& poids, float& vol
   return champs.entier(reference) && champs.reel(poids) && champs.reel(volume) && champs.reel(prix);
 }
 
-int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                       std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
-                       const Stockage& stockage) {
+RapportChargement chargerArticles(std::span<int> tRef, std::span<float> tPoids,
+                                  std::span<float> tVol, std::span<float> tPrix, int tPhysique,
+                                  const Stockage& stockage, ResteDuFichier* reste,
+                                  std::span<off_t> debuts) {
   int reference = 0;
   float poids = 0;
   float volume = 0;
   float prix = 0;
-  const int nombre = chargerTable(
-      stockage.chemins.articles, tPhysique, reste, stockage.systeme,
+  return chargerTable(
+      stockage.chemins.articles, tPhysique, stockage.systeme,
       [&](LecteurChamps& champs) { return lireArticle(champs, reference, poids, volume, prix); },
       [&](int index) {
         tRef[index] = reference;
         tPoids[index] = poids;
         tVol[index] = volume;
         tPrix[index] = prix;
-      });
-  return rapporterChargement(nombre, reste);
+      },
+      reste, debuts);
 }
 
-void chargerCatalogue(Catalogue& catalogue, ResteDuFichier& reste, const Stockage& stockage) {
+int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
+                       std::span<float> tPrix, int tPhysique, ResteDuFichier* reste,
+                       const Stockage& stockage) {
+  return rapporterChargement(
+      chargerArticles(tRef, tPoids, tVol, tPrix, tPhysique, stockage, reste));
+}
+
+void chargerCatalogue(Catalogue& catalogue, ResteDuFichier* reste, const Stockage& stockage) {
   catalogue.tLogArticle =
       std::max(0, chargementArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol,
                                      catalogue.tPrix, kCapacite, reste, stockage));
@@ -64,7 +73,7 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
 
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       const ResteDuFichier& reste, const Stockage& stockage) {
+                       ResteDuFichier* reste, const Stockage& stockage) {
   if (!sauvegarderFichier(stockage.chemins.articles,
                           texteArticles(tRef, tPoids, tVol, tPrix, tLogique), reste,
                           stockage.systeme)) {
@@ -228,8 +237,7 @@ int enregistrerMotDePasse(std::string& mdp, int decalage, const Stockage& stocka
   chiffrementCesar(chiffre, decalage);
   composer(chiffre, " ", decalage);
   // Replaced whole: a half-written password file would lock the manager out.
-  if (!sauvegarderFichier(stockage.chemins.motDePasse, chiffre, ResteDuFichier{},
-                          stockage.systeme)) {
+  if (!sauvegarderFichier(stockage.chemins.motDePasse, chiffre, nullptr, stockage.systeme)) {
     ecrireErreur("Erreur lors de l'ouverture du fichier.\n");
     return -1;
   }

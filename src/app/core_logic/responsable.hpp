@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "app/core_logic/fichiers/chargement.hpp"
 #include "app/core_logic/fichiers/lecteur_champs.hpp"
 #include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/tables.hpp"
@@ -15,15 +16,25 @@
 bool lireArticle(LecteurChamps& champs, int& reference, float& poids, float& volume, float& prix);
 
 // Loads the catalogue file of `stockage` (records read by lireArticle) in file order, at most
-// tPhysique of them; `reste` receives what the save must keep of the file. Returns the number
-// loaded, or -1 with the system's report when the file cannot be opened.
+// tPhysique of them, and writes nothing; `reste`, when given, receives what the save must keep of
+// the file, and `debuts`, when given, each record's offset (a check of the files).
+// REQUIRES: `debuts` empty or of tPhysique entries at least.
+RapportChargement chargerArticles(std::span<int> tRef, std::span<float> tPoids,
+                                  std::span<float> tVol, std::span<float> tPrix, int tPhysique,
+                                  const Stockage& stockage, ResteDuFichier* reste,
+                                  std::span<off_t> debuts = {});
+
+// Loads the catalogue file as chargerArticles does, with what the load has to say on standard
+// error. Returns the number loaded, or -1 with the system's report when the file cannot be
+// opened.
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
-                       std::span<float> tPrix, int tPhysique, ResteDuFichier& reste,
+                       std::span<float> tPrix, int tPhysique, ResteDuFichier* reste,
                        const Stockage& stockage);
 
-// Loads the catalogue file into `catalogue` with chargementArticles, and into `reste` what its
-// save must keep of the file; a failed load gives an empty catalogue.
-void chargerCatalogue(Catalogue& catalogue, ResteDuFichier& reste, const Stockage& stockage);
+// Loads the catalogue file into `catalogue` with chargementArticles, and into `reste` (when
+// given: the customer never saves the catalogue) what its save must keep of the file; a failed
+// load gives an empty catalogue.
+void chargerCatalogue(Catalogue& catalogue, ResteDuFichier* reste, const Stockage& stockage);
 
 // Returns the content of the article file for the tLogique articles, one
 // "\t %d\t  %.2f\t %.2f\t %.2f\n" line each.
@@ -31,11 +42,12 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
                           std::span<const float> tVol, std::span<const float> tPrix, int tLogique);
 
 // Replaces the catalogue file of `stockage` by the tLogique articles, one "\t %d\t  %.2f\t %.2f\t
-// %.2f" line each, followed by what `reste` keeps of the file. Returns false, with the error text
-// on standard error, when it was not replaced; a file the load could not read never is.
+// %.2f" line each, followed by what `reste` keeps of the file (nothing when null). Returns false,
+// with the error text on standard error, when it was not replaced; a file the load could not read
+// never is.
 bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
                        std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       const ResteDuFichier& reste, const Stockage& stockage);
+                       ResteDuFichier* reste, const Stockage& stockage);
 
 // The catalogue's and the client table's changes, applied to what was typed; they read and
 // print nothing.

@@ -88,11 +88,13 @@ float lireDeductionAuMoins(float minimum) {
                                      RefusSansRejet{Flux::sortie, refus, kQuestionDeduction}});
 }
 
-// Saves the client table at the quit; while the save fails, offers to try again.
-void sauvegarderEnQuittant(const TableClients& clients, const ResteDuFichier& reste,
+// Saves the client table at the quit; while the save fails and trying again can help, offers to
+// try again.
+void sauvegarderEnQuittant(const TableClients& clients, ResteDuFichier& reste,
                            const Stockage& stockage) {
   while (!sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
-                             clients.tLogClient, reste, stockage)) {
+                             clients.tLogClient, &reste, stockage) &&
+         sauvegardeReessayable(reste)) {
     afficherLigne("ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.");
     afficherTexte("Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : ");
     if (lireValide(kOuiUnNonZero) == 0) {
@@ -340,13 +342,12 @@ void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumCli
 
 void global_client(const Stockage& stockage) {
   Catalogue catalogue;  // the price column is the customer's unit price
-  ResteDuFichier resteArticles{.sansSauvegarde = true};  // the customer never saves the catalogue
   TableClients clients;
   ResteDuFichier resteClients;  // what the save of the client table keeps of its file
   Panier panier;
   LimitesSession limites;
 
-  chargerCatalogue(catalogue, resteArticles, stockage);
+  chargerCatalogue(catalogue, nullptr, stockage);  // the customer never saves the catalogue
   chargerTableClients(clients, resteClients, stockage);
   if (clients.tLogClient == 0) {
     afficherLigne("ERREUR : Aucun client n'est enregistré.");

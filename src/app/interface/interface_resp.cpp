@@ -23,12 +23,12 @@ bool veutReessayerSauvegarde() {
   return lireValide(kConfirmationOuiZero) == 0;
 }
 
-// The quit: saves both tables and says which saves were made. While a table whose save may still
-// succeed has failed, offers to try again, and then saves again only the tables not saved yet. A
-// table whose file could not be read at the load is refused at every save: it is tried once, its
-// error text written, and never asked about again. A failed save has written its own error text.
-void sauvegarderEnQuittant(const Catalogue& catalogue, const ResteDuFichier& resteArticles,
-                           const TableClients& clients, const ResteDuFichier& resteClients,
+// The quit: saves both tables and says which saves were made. While a table whose save may
+// still succeed has failed, offers to try again, and then saves again only the tables not saved
+// yet. A table whose every save is refused for good is tried once, its error text written, and
+// never asked about again. A failed save has written its own error text.
+void sauvegarderEnQuittant(const Catalogue& catalogue, ResteDuFichier& resteArticles,
+                           const TableClients& clients, ResteDuFichier& resteClients,
                            const Stockage& stockage) {
   bool articlesAFaire = true;
   bool clientsAFaire = true;
@@ -36,18 +36,18 @@ void sauvegarderEnQuittant(const Catalogue& catalogue, const ResteDuFichier& res
     const bool articlesSauves =
         articlesAFaire &&
         sauvegardArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
-                          catalogue.tLogArticle, resteArticles, stockage);
+                          catalogue.tLogArticle, &resteArticles, stockage);
     const bool clientsSauves =
         clientsAFaire && sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
-                                            clients.tLogClient, resteClients, stockage);
+                                            clients.tLogClient, &resteClients, stockage);
     if (articlesSauves) {
       afficherLigne("Sauvegarde des articles effectuée.");
     }
     if (clientsSauves) {
       afficherLigne("Sauvegarde des clients effectuée.");
     }
-    articlesAFaire = articlesAFaire && !articlesSauves && !resteArticles.illisible();
-    clientsAFaire = clientsAFaire && !clientsSauves && !resteClients.illisible();
+    articlesAFaire = articlesAFaire && !articlesSauves && sauvegardeReessayable(resteArticles);
+    clientsAFaire = clientsAFaire && !clientsSauves && sauvegardeReessayable(resteClients);
   } while ((articlesAFaire || clientsAFaire) && veutReessayerSauvegarde());
   afficherLigne("Au revoir !");
 }
@@ -271,7 +271,7 @@ void global_resp(const Stockage& stockage) {
   const float volume = 0;
   const float prix = 0;
 
-  chargerCatalogue(catalogue, resteArticles, stockage);
+  chargerCatalogue(catalogue, &resteArticles, stockage);
   chargerTableClients(clients, resteClients, stockage);
   for (;;) {
     int choix = 0;

@@ -245,10 +245,9 @@ void ecrireErreur(std::string_view texte) {
   ecrireTout(STDERR_FILENO, texte.data(), texte.size());
 }
 
-void signalerErreurSysteme(const char* appel) {
-  const int raison = errno;
+void signalerErreurSysteme(const char* appel, int erreur) {
   std::string rapport = appel;
-  composer(rapport, ": ", std::strerror(raison), "\n");
+  composer(rapport, ": ", std::strerror(erreur), "\n");
   ecrireErreur(rapport);
 }
 

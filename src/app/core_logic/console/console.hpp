@@ -3,9 +3,9 @@
 // reads and writes through these functions only.
 //
 // Standard output is the console's own buffer, written with write(2) in large blocks. It is
-// flushed exactly before a read that would wait for input, before every write to standard
-// error, before a data file is saved (viderSortieAvantSauvegarde), and when the program ends
-// (terminerConsole).
+// written out when full, before a read that would wait for input, before every write to standard
+// error, before a data file is opened for reading or saved (viderSortie,
+// viderSortieAvantSauvegarde), and when the program ends (terminerConsole).
 #pragma once
 
 #include <array>
@@ -226,9 +226,9 @@ void viderSortieAvantSauvegarde();
 // two streams keep the order in which their texts were produced.
 void ecrireErreur(std::string_view texte);
 
-// Writes the system's report for the failed call `appel`, as perror does: the name, a colon, a
-// blank, the system's text for errno, a newline.
-void signalerErreurSysteme(const char* appel);
+// Writes the system's report for the call `appel` that failed with `erreur` (an errno), as
+// perror does: the name, a colon, a blank, the system's text for the reason, a newline.
+void signalerErreurSysteme(const char* appel, int erreur);
 
 // Ends the console as the C library ends its streams at exit: flushes standard output and gives
 // back to a seekable standard input what was read ahead and not used.

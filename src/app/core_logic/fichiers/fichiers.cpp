@@ -73,22 +73,12 @@ bool garderAttributs(const SystemeFichiers& systeme, int descripteur, const stru
          errno == ENOSYS || errno == ENOTSUP;
 }
 
-// Appends `reste` to the file `descripteur`: its bytes held, then those it copies.
-bool copierReste(const SystemeFichiers& systeme, int descripteur, const ResteACopier& reste) {
-  if (!toutEcrire(systeme, descripteur, reste.octets)) {
-    return false;
-  }
-  return reste.descripteur < 0 ||
-         lireTranche(systeme, reste.descripteur, reste.debut, reste.fin,
-                     [&](std::string_view bloc) { return toutEcrire(systeme, descripteur, bloc); });
-}
-
-// Writes `contenu` into a new file `temporaire`, then `reste`, and puts it on disk; `ancien` is
-// what the file replaces, or null for a new file. False with errno set on failure, `temporaire`
-// then removed.
+// Writes `contenu` into a new file `temporaire`, then what `suite` writes, and puts it on disk;
+// `ancien` is what the file replaces, or null for a new file. False with errno set on failure,
+// `temporaire` then removed.
 bool ecrireTemporaire(const SystemeFichiers& systeme, const std::string& temporaire,
                       const struct stat* ancien, std::string_view contenu,
-                      const ResteACopier& reste) {
+                      const SuiteDuContenu& suite) {
   // What a killed save left under this name is removed, never opened: it may since have become
   // a link or another user's file, and a save writes only into a file it has just created.
   if (systeme.supprimer(temporaire.c_str()) != 0 && errno != ENOENT) {
@@ -101,8 +91,8 @@ bool ecrireTemporaire(const SystemeFichiers& systeme, const std::string& tempora
     return false;
   }
   bool reussi = (ancien == nullptr || garderAttributs(systeme, descripteur, *ancien)) &&
-                toutEcrire(systeme, descripteur, contenu) &&
-                copierReste(systeme, descripteur, reste) && systeme.synchroniser(descripteur) == 0;
+                toutEcrire(systeme, descripteur, contenu) && (!suite || suite(descripteur)) &&
+                systeme.synchroniser(descripteur) == 0;
   int raison = errno;
   // Closed after a failure too, so that no descriptor outlives the attempt.
   if (systeme.fermer(descripteur) != 0 && reussi) {
@@ -247,7 +237,7 @@ bool preparerRemplacement(const std::string& chemin, const SystemeFichiers& syst
 }
 
 bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme, const ResteACopier& reste) {
+                      const SystemeFichiers& systeme, const SuiteDuContenu& suite) {
   const SignauxIgnores sansSignal{SIGXFSZ};
   CibleDuRemplacement trouvee;
   if (!preparerRemplacement(chemin, systeme, trouvee)) {
@@ -264,7 +254,7 @@ bool remplacerFichier(const std::string& chemin, std::string_view contenu,
   }
   const std::string temporaire = cheminTemporaire(cible);
   const bool reussi =
-      ecrireTemporaire(systeme, temporaire, existe ? &etat : nullptr, contenu, reste) &&
+      ecrireTemporaire(systeme, temporaire, existe ? &etat : nullptr, contenu, suite) &&
       installer(systeme, dossier, temporaire, cible);
   const int raison = errno;
   systeme.fermer(dossier);

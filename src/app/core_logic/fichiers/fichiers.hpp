@@ -105,14 +105,9 @@ class DescripteurGarde {
   const SystemeFichiers* systeme_ = nullptr;
 };
 
-// What a save writes after the new content: `octets`, then the bytes [debut, fin) of the open
-// file `descripteur` (none when it is -1), copied a block at a time.
-struct ResteACopier {
-  std::string_view octets;
-  int descripteur = -1;
-  off_t debut = 0;
-  off_t fin = 0;
-};
+// What a save writes into the new file after its content: it is given the open file, and returns
+// false with errno set when it could not write its part.
+using SuiteDuContenu = std::function<bool(int descripteur)>;
 
 // Writes all of `octets` to `descripteur`, going on after a write cut short or interrupted.
 // False with errno set when a write fails (EIO for one that writes nothing).
@@ -149,7 +144,7 @@ struct CibleDuRemplacement {
 bool preparerRemplacement(const std::string& chemin, const SystemeFichiers& systeme,
                           CibleDuRemplacement& cible);
 
-// Replaces the file `chemin` by `contenu` followed by `reste`, so that it is
+// Replaces the file `chemin` by `contenu` followed by what `suite` writes, so that it is
 // always either its old self or its complete new content. A link is followed to the regular file
 // it leads to, which is replaced in its own folder; the link stays. A link to a file that does
 // not exist yet, in a folder that does, creates that file there. A file that exists keeps its
@@ -162,4 +157,4 @@ bool preparerRemplacement(const std::string& chemin, const SystemeFichiers& syst
 // On failure returns false with errno set to the reason of the failing step; the target is as it
 // was and no temporary file remains.
 bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme, const ResteACopier& reste = {});
+                      const SystemeFichiers& systeme, const SuiteDuContenu& suite = {});

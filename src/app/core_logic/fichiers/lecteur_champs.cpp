@@ -6,8 +6,17 @@
 #include "app/core_logic/console/console.hpp"
 #include "app/core_logic/console/lecture_nombres.hpp"
 
+namespace {
+
+int ouvrirApresSortie(const char* chemin, const SystemeFichiers& systeme) {
+  viderSortie();
+  return systeme.ouvrir(chemin, O_RDONLY | O_CLOEXEC, 0);
+}
+
+}  // namespace
+
 LecteurChamps::LecteurChamps(const char* chemin, const SystemeFichiers& systeme)
-    : fichier_(systeme.ouvrir(chemin, O_RDONLY | O_CLOEXEC, 0), systeme),
+    : fichier_(ouvrirApresSortie(chemin, systeme), systeme),
       tampon_{},
       flux_(fichier_.descripteur(), tampon_, nullptr, systeme.lire) {}
 
@@ -47,13 +56,4 @@ bool LecteurChamps::prochainNonBlanc(off_t& debut) {
 
 void LecteurChamps::sauterMarqueOrdreOctets() {
   flux_.prendreSiPresent("\xEF\xBB\xBF");
-}
-
-int rapporterChargement(int nombre, const ResteDuFichier& reste) {
-  if (nombre < 0) {
-    signalerErreurSysteme("fopen");
-  } else if (reste.auDelaCapacite) {
-    ecrireErreur("Tableau plein");
-  }
-  return nombre;
 }

@@ -1,68 +1,47 @@
 // What the save of a table keeps of the file the table was loaded from. The loaded records are
 // replaced by the table as it then stands; what followed them (a record that did not read, the
-// records past the capacity) is written after it exactly as it stood at the load, whatever
-// another program did to the file since. A session owns one beside each table, from its load to
-// its save.
+// records past the capacity) is written after it exactly as it stood at the load. A session owns
+// one beside each table it saves, from its load to its save.
 #pragma once
 
 #include <sys/types.h>
 
-#include <ctime>
+#include <cstdint>
 #include <string>
 
 #include "app/core_logic/fichiers/fichiers.hpp"
 
-// Where and why a load stopped before the end of its file, for a report of it (boutique-verif):
-// the offset of the field that did not read, or of the complete record past the capacity; how
-// many fields of that record read whole; whether the file ended before the field.
-struct ArretDuChargement {
-  off_t champ = -1;
-  int champsLus = 0;
-  bool finDuFichier = false;
-};
+class ResteDuFichier {
+ public:
+  // Nothing follows the table: its file was read to its end, or was not there.
+  ResteDuFichier() = default;
 
-struct ResteDuFichier {
-  // Where the bytes of the rest are kept until the save.
-  enum class Garde {
-    aucune,      // no rest: the load read the file to its end
-    enMemoire,   // a small rest, held in `octets`
-    copie,       // a large rest, copied at the load into `fichier`, an unnamed file of its own
-    original,    // a large rest that could not be copied: `fichier` is the loaded file itself
-    impossible,  // the file is no regular file (a device, a pipe): its rest may never end
-  };
+  // A file whose saves are all refused, for good, with `raison` (an errno): one the load could
+  // not read (what the failed read hid is not known), or one that is no regular file.
+  static ResteDuFichier refuse(int raison);
 
-  // Set before a load that no save follows (the customer's catalogue, a check of the files): the
-  // rest is then found, but neither read nor copied.
-  bool sansSauvegarde = false;
+  // Keeps the rest of the loaded file `fichier`, from the offset `debut` to its end: up to 64
+  // KiB in memory; beyond, `fichier` stays open with the rest's length and checksum, so that
+  // nothing is written at the load. Reading the rest fails the file as refuse() does.
+  static ResteDuFichier garder(DescripteurGarde fichier, off_t debut,
+                               const SystemeFichiers& systeme);
 
-  int raisonIllisible = 0;      // errno of the open or read that failed, unless ENOENT; else 0
-  bool auDelaCapacite = false;  // a complete record was found past the capacity
-  off_t debut = -1;  // offset in the loaded file of the first non-blank byte not loaded; -1: none
-  ArretDuChargement arret{};  // when debut >= 0: where and why the load stopped
-  Garde garde = Garde::aucune;
-  std::string octets{};        // enMemoire: the rest's bytes
-  DescripteurGarde fichier{};  // copie: the copy, from offset 0; original: the file, from `debut`
-  off_t fin = 0;               // the loaded file's size at the load: the rest ends there
-  timespec modification{};     // original: the file's modification time at the load
-
-  // Whether the file exists but its records are not all known: every save of it is refused, as
-  // the table the session holds would replace records it never saw.
-  bool illisible() const {
-    return raisonIllisible != 0;
+  // Why every save of the file is refused, for good, as an errno; 0 when a save may go on.
+  // ESTALE once a save found the loaded file no longer holding the rest's bytes.
+  int refus() const {
+    return refus_;
   }
+
+  // Writes the rest, as it stood at the load, into the open file `destination`. False with errno
+  // set when it could not: ESTALE, and refus() from then on, when the loaded file no longer holds
+  // those bytes (cut short, changed in place). REQUIRES: refus() == 0.
+  bool ecrireDans(int destination, const SystemeFichiers& systeme);
+
+ private:
+  std::string octets_;        // a small rest
+  DescripteurGarde fichier_;  // a large one: the loaded file itself, open since the load
+  off_t debut_ = 0;           // where the large rest starts in fichier_
+  off_t longueur_ = 0;        // its length at the load
+  std::uint64_t somme_ = 0;   // the checksum of its bytes at the load
+  int refus_ = 0;
 };
-
-// Keeps in `reste` the rest of the loaded file `fichier`, the data file `chemin`, from
-// reste.debut to its end: in memory when it is small, else in a private copy beside `chemin`,
-// else by keeping the file open. A read that fails makes the file illisible. `fichier` is closed
-// here unless the rest keeps it. REQUIRES: reste.debut >= 0.
-void garderReste(ResteDuFichier& reste, DescripteurGarde fichier, const std::string& chemin,
-                 const SystemeFichiers& systeme);
-
-// Why a save must be refused because of what the load left, as an errno; 0 when it may go on.
-// The file illisible: the load's reason. No regular file: EINVAL, as for any save over it. A rest
-// kept by the loaded file itself, which has changed since (its size or modification time): ESTALE.
-int refusDuReste(const ResteDuFichier& reste, const SystemeFichiers& systeme);
-
-// What the save writes after the table.
-ResteACopier aCopier(const ResteDuFichier& reste);

@@ -5,12 +5,20 @@
 
 #include "app/core_logic/console/console.hpp"
 
-bool sauvegarderFichier(const std::string& chemin, std::string_view contenu,
-                        const ResteDuFichier& reste, const SystemeFichiers& systeme) {
+bool sauvegarderFichier(const std::string& chemin, std::string_view contenu, ResteDuFichier* reste,
+                        const SystemeFichiers& systeme) {
   viderSortieAvantSauvegarde();
-  if (const int refus = refusDuReste(reste, systeme); refus != 0) {
-    errno = refus;
+  if (reste == nullptr) {
+    return remplacerFichier(chemin, contenu, systeme);
+  }
+  if (reste->refus() != 0) {
+    errno = reste->refus();
     return false;
   }
-  return remplacerFichier(chemin, contenu, systeme, aCopier(reste));
+  return remplacerFichier(chemin, contenu, systeme,
+                          [&](int descripteur) { return reste->ecrireDans(descripteur, systeme); });
+}
+
+bool sauvegardeReessayable(const ResteDuFichier& reste) {
+  return reste.refus() == 0;
 }
