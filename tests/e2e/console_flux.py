@@ -331,24 +331,6 @@ def tables_illisibles(programme):
     return problemes
 
 
-def ecrire_quand_ouvert(tube, octets):
-    """Writes `octets` into the FIFO once a reader has opened it, then closes it; raises
-    AssertionError when no reader comes in time."""
-    echeance = time.monotonic() + DELAI_SECONDES
-    while True:
-        try:
-            descripteur = os.open(tube, os.O_WRONLY | os.O_NONBLOCK)
-            break
-        except OSError as erreur:  # ENXIO: nobody reads it yet
-            if erreur.errno != 6 or time.monotonic() > echeance:
-                raise AssertionError(f"the FIFO was never opened: {erreur}") from None
-            time.sleep(0.01)
-    try:
-        os.write(descripteur, octets)
-    finally:
-        os.close(descripteur)
-
-
 def sortie_avant_ouverture(programme):
     """A FIFO in a data file's place: opening it waits for a writer. What the program said
     before it opens the file is on standard output while it waits (the choice of interface and
@@ -377,7 +359,7 @@ def sortie_avant_ouverture(programme):
             try:
                 dialogue.taper(avant)
                 dialogue.attendre(montre)
-                ecrire_quand_ouvert(tube, contenu.encode())
+                outils_essai.ecrire_quand_ouvert(tube, contenu.encode())
                 dialogue.taper(apres)
                 statut, sortie, erreurs = dialogue.finir()
             except AssertionError as erreur:

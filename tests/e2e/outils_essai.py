@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 # How long a run may take before a test gives up on it.
 DELAI_SECONDES = 20
@@ -160,6 +161,24 @@ def verifier(nom, description, verifications, programmes=(("program", "the bouti
     if sanitizer:
         valeurs.append(arguments.sanitizer)
     return executer(nom, verifications, arguments.verification, *valeurs)
+
+
+def ecrire_quand_ouvert(tube, octets):
+    """Writes `octets` into the FIFO once a reader has opened it, then closes it; raises
+    AssertionError when no reader comes in time."""
+    echeance = time.monotonic() + DELAI_SECONDES
+    while True:
+        try:
+            descripteur = os.open(tube, os.O_WRONLY | os.O_NONBLOCK)
+            break
+        except OSError as erreur:  # ENXIO: nobody reads it yet
+            if erreur.errno != 6 or time.monotonic() > echeance:
+                raise AssertionError(f"the FIFO was never opened: {erreur}") from None
+            time.sleep(0.01)
+    try:
+        os.write(descripteur, octets)
+    finally:
+        os.close(descripteur)
 
 
 class Dialogue:

@@ -4,7 +4,7 @@
 Each case runs the program twice in fresh folders: once on a huge input (a line of tens of MB
 of blanks, letters or digits, read from a file and through a pipe; a huge word at the password
 prompt; a number with a million leading zeros; a data file padded to tens of MB, or with a rest
-of tens of MB that its save keeps; data files that are links to a device that never ends, made in
+of tens of MB, or of 100 MB, that its save keeps; data files that are links to a device that never ends, made in
 the test's own folder), once on a short input that must behave the same. Standard output,
 standard error, the exit status and the data files left must be identical, byte for byte.
 
@@ -228,6 +228,10 @@ def cas_ordinaires():
          dict(donnees, **{"articles.txt": ARTICLES + "x\n" + "# gardé\n" * (taille // 9)}),
          b"1\nboutique\n12\n",
          dict(donnees, **{"articles.txt": ARTICLES + "x\n"}), b"1\nboutique\n12\n"),
+        ("a client file whose rest of 100 MB the customer's save keeps",
+         dict(donnees, **{"client.txt": CLIENTS + "x\n" + "# gardé\n" * (100 * MO // 9)}),
+         b"2\n1\n0\n100\n100\n9\n0\n",
+         dict(donnees, **{"client.txt": CLIENTS + "x\n"}), b"2\n1\n0\n100\n100\n9\n0\n"),
     ]
 
 

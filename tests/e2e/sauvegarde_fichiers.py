@@ -23,6 +23,9 @@
   every save of that table is refused, without a question.
 - On a real full disk (a small tmpfs, as root), the quit's question waits while space is freed,
   and the try again saves.
+- A folder in a table file's place reads as an empty table; the manager's quit asks again while
+  it is there, and saves once it is moved away.
+- A sparse file far larger than its small file system is loaded without a byte written.
 """
 
 import os
@@ -448,7 +451,8 @@ ACHAT_SAUVE = "1 4.70 0\n2 3.50 1\n"
 
 def sortie_rompue(programme):
     """The reader of standard output goes away at the last prompt; the program saves, then meets
-    SIGPIPE at its next write. The same with a file-size limit reached by the output there."""
+    SIGPIPE at its next write. The same with a file-size limit reached by the output there. A save
+    refused with the reader gone still writes its reason on standard error."""
     problemes = []
     travail = creer_dossier({"articles.txt": ARTICLES, "client.txt": CLIENTS})
     try:
@@ -489,6 +493,27 @@ def sortie_rompue(programme):
                             f"{len(ecrit)} bytes written of {limite}")
         if outils_essai.instantane(os.path.join(travail, "donnee"))["client.txt"] != ("file", ACHAT_SAUVE):
             problemes.append(f"output size limit: donnee/ is {outils_essai.instantane(os.path.join(travail, 'donnee'))!r}")
+
+        # A save refused from the start (what follows the records of a client file that is a
+        # FIFO cannot be kept) with the reader gone: its reason is on standard error all the same.
+        client = os.path.join(travail, "donnee", "client.txt")
+        os.remove(client)
+        os.mkfifo(client)
+        dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
+        try:
+            dialogue.taper(ACHAT)
+            outils_essai.ecrire_quand_ouvert(client, (CLIENTS + "x\n").encode())
+            dialogue.attendre(MONTANT)
+            dialogue.processus.stdout.close()
+            dialogue.taper(b"1\n")
+            dialogue.processus.stdin.close()
+            dialogue.processus.wait(DELAI_SECONDES)
+            erreurs = dialogue.processus.stderr.read()
+        finally:
+            dialogue.arreter()
+        if dialogue.processus.returncode != -signal.SIGPIPE or erreurs != b"fopen: Invalid argument\n":
+            problemes.append(f"refused save, reader gone: status {dialogue.processus.returncode}, "
+                             f"stderr {erreurs!r}")
     finally:
         shutil.rmtree(travail)
     return problemes
@@ -637,11 +662,125 @@ def disque_plein(programme):
     return problemes
 
 
+def dossier_a_la_place(programme):
+    """A folder in a table file's place reads as an empty table. At the manager's quit its save
+    fails and the question is asked; a try while the folder is there fails again and asks again,
+    and once the folder is moved away the try saves the table, the work of the session with it.
+    (The customer's session does not open on an empty client table.)"""
+    problemes = []
+    for fichier in ("articles.txt", "client.txt"):
+        donnees = {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP}
+        del donnees[fichier]
+        travail = creer_dossier(donnees)
+        nom = f"a folder as {fichier}"
+        dossier = os.path.join(travail, "donnee", fichier)
+        os.mkdir(dossier)
+        with open(os.path.join(dossier, "dedans"), "w") as f:
+            f.write("1 2 0\n")
+        try:
+            dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
+            try:
+                # An article and a client added, then the quit.
+                dialogue.taper(b"1\nboutique\n5\n55\n1\n1\n1\n8\n7\n12\n")
+                dialogue.attendre(outils_essai.QUESTION_RESPONSABLE)
+                dialogue.taper(b"0\n")
+                dialogue.attendre(outils_essai.QUESTION_RESPONSABLE * 2)
+                os.rename(dossier, os.path.join(travail, "ailleurs"))
+                dialogue.taper(b"0\n")
+                statut, sortie, erreurs = dialogue.finir()
+            finally:
+                dialogue.arreter()
+            donnee = outils_essai.contenus(travail)
+            deplace = os.listdir(os.path.join(travail, "ailleurs"))
+        except AssertionError as erreur:
+            problemes.append(f"{nom}: {erreur}")
+            continue
+        finally:
+            shutil.rmtree(travail)
+        article = "\t 55\t  1.00\t 1.00\t 1.00\n"
+        if fichier == "articles.txt":
+            attendus = {"articles.txt": article, "client.txt": CLIENTS_SAUVES + "7 0.00 0\n"}
+            erreur = "\n Problème ouverture ficher\n"
+            fin = (CLIENTS_SAUVES_TEXTE + outils_essai.QUESTION_RESPONSABLE * 2 + ARTICLES_SAUVES +
+                   AU_REVOIR)
+        else:
+            attendus = {"articles.txt": ARTICLES + article, "client.txt": "7 0.00 0\n"}
+            erreur = "fopen: Is a directory\n"
+            fin = (ARTICLES_SAUVES + outils_essai.QUESTION_RESPONSABLE * 2 + CLIENTS_SAUVES_TEXTE +
+                   AU_REVOIR)
+        for nom_fichier, texte in attendus.items():
+            if donnee.get(nom_fichier) != texte:
+                problemes.append(f"{nom}: {nom_fichier} is {donnee.get(nom_fichier)!r}, "
+                                 f"expected {texte!r}")
+        if erreurs.decode() != erreur * 2 or statut != 0 or not sortie.decode().endswith(
+                "Vous choisissez: " + fin):
+            problemes.append(f"{nom}: status {statut}, stderr {erreurs!r}, "
+                             f"stdout ends {sortie[-300:]!r}")
+        if deplace != ["dedans"]:
+            problemes.append(f"{nom}: the folder moved away holds {deplace!r}")
+    return problemes
+
+
+def fichier_creux_disque_petit(programme):
+    """A client file of 64 MB, its rest all NUL bytes and held by no block (a sparse file), on a
+    file system of 96 MB (a tmpfs, as root): the session starts and runs without a block of the
+    file system used, where a copy of the rest would take 64 MB of it; the save then writes the
+    table and the rest as they were."""
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        outils_essai.ignorer("sparse file: needs root to mount a tmpfs")
+    travail = tempfile.mkdtemp(prefix="boutique-creux-")
+    donnee = os.path.join(travail, "donnee")
+    os.mkdir(donnee)
+    monte = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=96m", "tmpfs", donnee],
+                           capture_output=True)
+    if monte.returncode != 0:
+        shutil.rmtree(travail)
+        outils_essai.ignorer(f"sparse file: mount refused ({monte.stderr[-100:]!r})")
+    taille = 64 << 20
+    problemes = []
+    try:
+        for nom, texte in {"articles.txt": ARTICLES, "mdp.txt": MDP}.items():
+            with open(os.path.join(donnee, nom), "w") as f:
+                f.write(texte)
+        client = os.path.join(donnee, "client.txt")
+        with open(client, "w") as f:
+            f.write(CLIENTS)
+        os.truncate(client, taille)
+        libre = os.statvfs(donnee).f_bfree
+        dialogue = outils_essai.Dialogue(programme, travail, DELAI_SECONDES)
+        try:
+            dialogue.taper(b"2\n2\n0\n0\n0\n")
+            dialogue.attendre("Vous choisissez: ")
+            pendant = os.statvfs(donnee).f_bfree
+            dialogue.taper(b"9\n")
+            statut, sortie, erreurs = dialogue.finir()
+        finally:
+            dialogue.arreter()
+        if pendant != libre:
+            problemes.append(f"sparse file: {libre - pendant} blocks used during the session")
+        if sorted(os.listdir(donnee)) != ["articles.txt", "client.txt", "mdp.txt"]:
+            problemes.append(f"sparse file: donnee/ holds {sorted(os.listdir(donnee))}")
+        with open(client, "rb") as f:
+            sauve = f.read()
+        voulu = CLIENTS_SAUVES.encode() + b"\0" * (taille - len(CLIENTS))
+        if sauve != voulu:
+            problemes.append(f"sparse file: client.txt is {sauve[:40]!r}... of {len(sauve)} bytes")
+        if erreurs or statut != 0 or not sortie.decode().endswith(AU_REVOIR):
+            problemes.append(f"sparse file: status {statut}, stderr {erreurs!r}, "
+                             f"stdout ends {sortie[-160:]!r}")
+    except AssertionError as erreur:
+        problemes.append(f"sparse file: {erreur}")
+    finally:
+        subprocess.run(["umount", donnee], capture_output=True)
+        shutil.rmtree(travail)
+    return problemes
+
+
 def main():
     return outils_essai.verifier("sauvegarde_fichiers", __doc__.splitlines()[0], (
         lien_suivi, pas_un_fichier, lien_vers_un_peripherique, temporaire_perime, sauvegardes_tuees, durable, limite_de_taille,
         proprietaires, lien_vers_fichier_absent, synchro_dossier_echoue, sortie_rompue,
-        reste_fige_au_chargement, disque_plein,
+        reste_fige_au_chargement, disque_plein, dossier_a_la_place, fichier_creux_disque_petit,
     ))
 
 

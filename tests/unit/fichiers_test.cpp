@@ -342,6 +342,42 @@ TEST_F(Remplacement, ALinkIsSavedThroughAndStays) {
   }
 }
 
+// A chain of links is followed as far as the system itself follows one, 40 links: one more,
+// or a link to itself, is refused with ELOOP and nothing changes.
+TEST_F(Remplacement, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
+  const struct {
+    const char* nom;
+    int liens;  // in the chain, the link at cible_ included; 0: a link to itself
+    bool sauve;
+  } cas[] = {{"40 links", 40, true}, {"41 links", 41, false}, {"a link to itself", 0, false}};
+  for (const auto& c : cas) {
+    fs::remove_all(ici("liens"));
+    fs::create_directories(ici("liens"));
+    fs::remove(cible_);
+    deposerFichier(ici("liens/fin"), kAncien);
+    if (c.liens == 0) {
+      fs::create_symlink("client.txt", cible_);
+    } else {
+      fs::create_symlink("../liens/1", cible_);
+      for (int i = 1; i < c.liens; ++i) {
+        fs::create_symlink(i + 1 == c.liens ? "fin" : std::to_string(i + 1),
+                           ici("liens/" + std::to_string(i)));
+      }
+    }
+    const auto avant = etat(ici("liens"));
+    errno = 0;
+    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systemeReel()), c.sauve) << c.nom;
+    auto apres = avant;
+    if (c.sauve) {
+      apres["fin"] = kNouveau;
+    } else {
+      EXPECT_EQ(errno, ELOOP) << c.nom;
+    }
+    EXPECT_EQ(etat(ici("liens")), apres) << c.nom;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(cible_))) << c.nom;
+  }
+}
+
 TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
   fs::create_directory(ici("ailleurs"));
   fs::create_directory(ici("ailleurs/dossier"));

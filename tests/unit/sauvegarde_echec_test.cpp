@@ -294,4 +294,53 @@ TEST_F(SauvegardeEchouee, ACustomerQuitThatFailedSavesWhenTriedAgain) {
   }
 }
 
+// A read that fails at the load (here the second, which would have found the end of the file)
+// hides what the file holds: the session works with the records read before it, and at either
+// quit the save of that table is refused for good, its error text written once and no question
+// asked; the other table is saved.
+TEST_F(SauvegardeEchouee, AQuitAsksNothingForATableRefusedForGood) {
+  const std::string paiement =
+      "Prix total à payer: 0.00 euros\n"
+      "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n";
+  const struct {
+    const char* nom;
+    const char* fichier;
+    bool client;
+    std::string fin;
+    std::string erreur;
+  } cas[] = {
+      {"manager, articles", "donnee/articles.txt", false,
+       "Vous choisissez: " + kClientsSauves + "Au revoir !\n", "\n Problème ouverture ficher\n"},
+      {"manager, clients", "donnee/client.txt", false,
+       "Vous choisissez: " + kArticlesSauves + "Au revoir !\n",
+       std::string("fopen: ") + std::strerror(EIO) + "\n"},
+      {"customer", "donnee/client.txt", true, paiement + "Au revoir !\n",
+       std::string("fopen: ") + std::strerror(EIO) + "\n"},
+  };
+  for (const auto& c : cas) {
+    remettre();
+    SystemeSimule systeme;
+    systeme.echouer(Appel::Lire, chemin(c.fichier), EIO, 2);
+    taper(c.client ? "2\n0\n0\n0\n9\n" : "4\n12\n");
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    if (c.client) {
+      global_client(dossier_.stockage(systeme.systeme()));
+    } else {
+      global_resp(dossier_.stockage(systeme.systeme()));
+    }
+    const std::string sortie = sortieCapturee();
+    const std::string erreur = testing::internal::GetCapturedStderr();
+    ASSERT_GE(sortie.size(), c.fin.size()) << c.nom;
+    EXPECT_EQ(sortie.substr(sortie.size() - c.fin.size()), c.fin) << c.nom;
+    EXPECT_EQ(erreur, c.erreur) << c.nom;
+    if (!c.client) {  // the clients read before the failure are those listed
+      EXPECT_NE(sortie.find("\t 1\t\t 12.50\t\t 0\n\n\t 2\t\t 0.00\t\t 1\n\n"), std::string::npos)
+          << c.nom;
+    }
+    EXPECT_EQ(contenuFichier(chemin(c.fichier)), kDepart.at(fs::path(c.fichier).filename()))
+        << c.nom;
+  }
+}
+
 }  // namespace
