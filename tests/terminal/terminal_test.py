@@ -7,19 +7,24 @@ letters they are. Ctrl-D at a prompt must end the program at once, the shell's p
 starting on a new line. A password typed at the login or at the change screen never shows, and
 the terminal's echo is on again once it is read, after Ctrl-D and Ctrl-C at its prompt, while
 the program is stopped by Ctrl-Z, and after any signal that ends it (on a pseudo-terminal the test
-holds). What was typed ahead of the login is kept. Every program a check started ends with it.
+holds). Continued after a stop, by SIGTSTP even right as the echo goes off or by SIGSTOP with the
+echo turned on meanwhile, the login hides the password again. What was typed ahead of the login is
+kept; what was typed with boutique-init's confirmation, hidden, is dropped before the shell reads
+the terminal again. Every program a check started ends with it.
 
-Usage: terminal_test.py --program PATH --data DIR   (DIR holds the demo donnee/ files)
+Usage: terminal_test.py --program PATH --init PATH --data DIR   (DIR holds the demo donnee/ files)
 """
 
 import argparse
 import contextlib
+import fcntl
 import os
 import pty
 import resource
 import select
 import signal
 import shutil
+import struct
 import subprocess
 import sys
 import termios
@@ -317,9 +322,12 @@ def lire_jusqua(maitre, vu, texte):
         if not prets:
             raise AssertionError(f"never shown: {texte!r}; got {vu[-200:]!r}")
         try:
-            vu += os.read(maitre, 65536)
+            morceau = os.read(maitre, 65536)
         except OSError:
+            morceau = b""
+        if not morceau:
             raise AssertionError(f"output ended before {texte!r}; got {vu[-200:]!r}")
+        vu += morceau
     return vu
 
 
@@ -340,10 +348,11 @@ def bit(numero):
 
 
 @contextlib.contextmanager
-def sur_un_pty(programme, donnees, ignore=None):
+def sur_un_pty(programme, donnees, ignore=None, devant=(), descripteurs=(), env=None):
     """The program on a pseudo-terminal the test holds (no shell to mend it), in a shop whose
-    password is SECRET, started with `ignore` ignored and no core file; yields the folder, the
-    process, the master side and the slave side. Ends the program and checks the data folder."""
+    password is SECRET, started with `ignore` ignored and no core file, after the command line
+    `devant` (a tracer, given `descripteurs` and `env`); yields the folder, the process, the master
+    side and the slave side. Ends the program and what it started, and checks the data folder."""
     with tempfile.TemporaryDirectory(prefix="boutique-pty-") as travail:
         shutil.copytree(donnees, os.path.join(travail, "donnee"))
         with open(os.path.join(travail, "donnee", "mdp.txt"), "w") as f:
@@ -356,11 +365,16 @@ def sur_un_pty(programme, donnees, ignore=None):
                 signal.signal(ignore, signal.SIG_IGN)
 
         maitre, esclave = pty.openpty()
-        processus = subprocess.Popen([programme], cwd=travail, stdin=esclave, stdout=esclave,
-                                     stderr=esclave, process_group=0, preexec_fn=preparer)
+        processus = subprocess.Popen([*devant, programme], cwd=travail, stdin=esclave,
+                                     stdout=esclave, stderr=esclave, process_group=0,
+                                     preexec_fn=preparer, pass_fds=descripteurs, env=env)
         try:
             yield travail, processus, maitre, esclave
         finally:
+            # The traced program first: once its tracer is gone, a stopped one would stay stopped.
+            for pid in descendants(processus.pid):
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL)
             if processus.poll() is None:
                 processus.kill()
                 processus.wait()
@@ -383,6 +397,23 @@ def jusqua_la_connexion(processus, maitre, esclave):
     return vu, avant
 
 
+def connexion_masquee_apres_reprise(processus, maitre, esclave, vu):
+    """Once the program is continued at the login: the echo goes off again, the password typed
+    then does not show and is accepted, and the echo is back after the program, which ends with
+    status 0 at Ctrl-D."""
+    attendre_que(lambda: drapeaux_echo(esclave) == (False, True), "the echo off after SIGCONT")
+    os.write(maitre, SECRET.encode() + b"\n")
+    vu = lire_jusqua(maitre, vu, BANDEAU)
+    if SECRET.encode() in vu:
+        raise AssertionError("the password shows after SIGCONT")
+    os.write(maitre, b"\x04")  # Ctrl-D at the menu
+    processus.wait(DELAI_SECONDES)
+    if processus.returncode != 0:
+        raise AssertionError(f"status {processus.returncode} after the program")
+    if drapeaux_echo(esclave) != (True, False):
+        raise AssertionError(f"echo after the program: {drapeaux_echo(esclave)}")
+
+
 def signal_a_la_connexion(programme, donnees, envoye):
     """A signal at the login's prompt: the echo is back before the program ends, by that very
     signal, or stops; after a stop and SIGCONT it is off again and the password still does not
@@ -401,15 +432,108 @@ def signal_a_la_connexion(programme, donnees, envoye):
         if drapeaux_echo(esclave) != (True, False):
             raise AssertionError(f"echo while stopped: {drapeaux_echo(esclave)}")
         processus.send_signal(signal.SIGCONT)
-        attendre_que(lambda: drapeaux_echo(esclave) == (False, True), "the echo off after SIGCONT")
-        os.write(maitre, SECRET.encode() + b"\n")
-        vu = lire_jusqua(maitre, vu, BANDEAU)
-        if SECRET.encode() in vu:
-            raise AssertionError("the password shows after SIGCONT")
-        os.write(maitre, b"\x04")  # Ctrl-D at the menu
-        processus.wait(DELAI_SECONDES)
+        connexion_masquee_apres_reprise(processus, maitre, esclave, vu)
+
+
+def sigstop_a_la_connexion(programme, donnees):
+    """SIGSTOP at the login's prompt, which no program can catch, stops it with the echo off;
+    while it is stopped something else (a shell, a user) turns the echo on again. On SIGCONT, the
+    read still waiting, the echo goes off again."""
+    with sur_un_pty(programme, donnees) as (_, processus, maitre, esclave):
+        vu, _ = jusqua_la_connexion(processus, maitre, esclave)
+        processus.send_signal(signal.SIGSTOP)
+        attendre_que(lambda: arrete(processus.pid), "the stop")
+        modes = termios.tcgetattr(esclave)
+        modes[3] = (modes[3] | termios.ECHO) & ~termios.ECHONL  # as a shell sets its terminal
+        termios.tcsetattr(esclave, termios.TCSANOW, modes)
+        processus.send_signal(signal.SIGCONT)
+        connexion_masquee_apres_reprise(processus, maitre, esclave, vu)
+
+
+def traceur():
+    """strace's command line and the environment the program needs under it; the check is
+    skipped where strace is missing or cannot trace."""
+    strace = shutil.which("strace")
+    if strace is None:
+        outils_essai.ignorer("strace not found (.ci/run installs it)")
+    env = dict(os.environ)
+    # The leak checker of a sanitizer build cannot run under a tracer.
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+    essai = subprocess.run([strace, "-qq", "-o", os.devnull, "-e", "trace=none", "true"],
+                           capture_output=True, env=env, timeout=DELAI_SECONDES)
+    if essai.returncode != 0:
+        outils_essai.ignorer(f"strace cannot trace here: {essai.stderr[-200:]!r}")
+    return strace, env
+
+
+@contextlib.contextmanager
+def sous_strace(programme, donnees, strace, env, *options):
+    """The program on a pseudo-terminal as sur_un_pty runs it, under strace with `options`, which
+    writes its trace to a pipe; yields the process (strace), the master side, the slave side and
+    the pipe's reading end. A session's trace is a few kB: the pipe never fills."""
+    lecture, ecriture = os.pipe()
+    try:
+        devant = [strace, "-qq", "-o", f"/dev/fd/{ecriture}", *options]
+        with sur_un_pty(programme, donnees, devant=devant, descripteurs=(ecriture,), env=env) as (
+                _, processus, maitre, esclave):
+            os.close(ecriture)
+            ecriture = None
+            yield processus, maitre, esclave, lecture
+    finally:
+        os.close(lecture)
+        if ecriture is not None:
+            os.close(ecriture)
+
+
+def sigtstp_au_masquage(programme, donnees):
+    """A SIGTSTP that arrives right as the login turns the echo off, on the return of that very
+    call (strace raises it there): the program stops with the echo back, and once continued the
+    echo is off while the login waits."""
+    strace, env = traceur()
+    # The login's masking is the first call that sets the terminal: its rank among the ioctls.
+    with sous_strace(programme, donnees, strace, env, "-e", "trace=ioctl") as (
+            processus, maitre, esclave, trace):
+        jusqua_la_connexion(processus, maitre, esclave)
+        appels = lire_jusqua(trace, b"", "TCSETS")
+        rang = appels[:appels.index(b"TCSETS")].count(b"ioctl(")
+    with sous_strace(programme, donnees, strace, env, "-e", "trace=ioctl", "-e", "signal=SIGTSTP",
+                     "-e", f"inject=ioctl:signal=SIGTSTP:when={rang}") as (
+                         processus, maitre, esclave, trace):
+        vu = lire_jusqua(maitre, b"", "Vous choisissez l'interface n°: ")
+        os.write(maitre, b"1\n")
+        lire_jusqua(trace, b"", "--- stopped by SIGTSTP ---")
         if drapeaux_echo(esclave) != (True, False):
-            raise AssertionError(f"echo after the program: {drapeaux_echo(esclave)}")
+            raise AssertionError(f"echo while stopped at the masking: {drapeaux_echo(esclave)}")
+        (lance,) = descendants(processus.pid)
+        os.kill(lance, signal.SIGCONT)
+        connexion_masquee_apres_reprise(processus, maitre, esclave, vu)
+
+
+def init_frappe_apres_confirmation(init, _):
+    """boutique-init puts the terminal back dropping what was typed ahead: a line typed at once
+    with the confirmation, while the echo was off, is not left for the shell that reads the
+    terminal next (it would run it, unseen)."""
+    with tempfile.TemporaryDirectory(prefix="boutique-init-pty-") as travail:
+        maitre, esclave = pty.openpty()
+        processus = subprocess.Popen([init, "b"], cwd=travail, stdin=esclave, stdout=esclave,
+                                     stderr=esclave, process_group=0)
+        try:
+            vu = lire_jusqua(maitre, b"", "Nouveau mot de passe du responsable : ")
+            os.write(maitre, SECRET.encode() + b"\n")
+            lire_jusqua(maitre, vu, "Confirmez le mot de passe : ")
+            os.write(maitre, SECRET.encode() + b"\nls\n")
+            processus.wait(DELAI_SECONDES)
+            if processus.returncode != 0:
+                raise AssertionError(f"status {processus.returncode}")
+            restant = struct.unpack("i", fcntl.ioctl(esclave, termios.FIONREAD, b"\0" * 4))[0]
+            if restant != 0:
+                raise AssertionError(f"{restant} bytes typed with the confirmation are left to read")
+        finally:
+            if processus.poll() is None:
+                processus.kill()
+                processus.wait()
+            os.close(maitre)
+            os.close(esclave)
 
 
 def dispositions_rendues(programme, donnees):
@@ -472,12 +596,13 @@ SIGNAUX_FATALS = [
 ]
 
 
-def verification(nom, fonction, *parametres):
-    """A check named `nom`: `fonction` run on the program and the demo data, then `parametres`;
-    it raises AssertionError on a problem, which becomes the check's problem."""
-    def verifier(programme, donnees):
+def verification(nom, fonction, *parametres, lance="program"):
+    """A check named `nom`: `fonction` run on the program it runs (`lance`: "program" for
+    boutique, "init" for boutique-init) and the demo data, then `parametres`; it raises
+    AssertionError on a problem, which becomes the check's problem."""
+    def verifier(programme, init, donnees):
         try:
-            fonction(programme, donnees, *parametres)
+            fonction(init if lance == "init" else programme, donnees, *parametres)
         except (AssertionError, StopIteration) as erreur:
             return [f"{nom}: {erreur}"]
         return []
@@ -512,12 +637,16 @@ VERIFICATIONS = [
     verification("dispositions_rendues", dispositions_rendues),
     verification("signal_ignore_a_la_connexion", signal_ignore_a_la_connexion),
     verification("session_tapee_d_avance", session_tapee_d_avance),
+    verification("sigstop_a_la_connexion", sigstop_a_la_connexion),
+    verification("sigtstp_au_masquage", sigtstp_au_masquage),
+    verification("init_frappe_apres_confirmation", init_frappe_apres_confirmation, lance="init"),
 ]
 
 
 def main():
     return outils_essai.verifier("terminal", __doc__.splitlines()[0], VERIFICATIONS, (
-        ("program", "the boutique program"), ("data", "the folder of the demo's donnee/ files")))
+        ("program", "the boutique program"), ("init", "the boutique-init program"),
+        ("data", "the folder of the demo's donnee/ files")))
 
 if __name__ == "__main__":
     sys.exit(main())
