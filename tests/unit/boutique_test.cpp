@@ -1,4 +1,4 @@
-// The interface choice, on a simulated keyboard.
+// The interface choice, on a simulated keyboard, and one session at a time on a shop.
 #include "main/boutique.hpp"
 
 #include <fcntl.h>
@@ -14,7 +14,15 @@
 
 namespace {
 
-class ChoixAuClavier : public EssaiAuClavier {};
+// The interface choice on a typed input, and the lock of a shop of the test's own.
+class Boutique : public EssaiAuClavier {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dossier_.cree());
+  }
+
+  DossierTemporaire dossier_{"verrou"};
+};
 
 constexpr const char* kChoix =
     "Choix de l'interface: \n"
@@ -22,7 +30,7 @@ constexpr const char* kChoix =
     "2. Interface 'Client'     : Pour les clients\n"
     "Vous choisissez l'interface n°: ";
 
-TEST_F(ChoixAuClavier, ChoixInterfaceLeavesTheRestOfTheAcceptedLinePending) {
+TEST_F(Boutique, ChoixInterfaceLeavesTheRestOfTheAcceptedLinePending) {
   taper("1 motdepasse\n");
   capturerSortie();
   EXPECT_EQ(choixInterface(), 1);
@@ -30,7 +38,7 @@ TEST_F(ChoixAuClavier, ChoixInterfaceLeavesTheRestOfTheAcceptedLinePending) {
   EXPECT_EQ(reste(), " motdepasse\n");
 }
 
-TEST_F(ChoixAuClavier, ChoixInterfaceAsksAgainUntilItGetsOneOrTwo) {
+TEST_F(Boutique, ChoixInterfaceAsksAgainUntilItGetsOneOrTwo) {
   taper("3\n0 1\nabc\n2147483649\n4294967298\n2x\n");
   capturerSortie();
   EXPECT_EQ(choixInterface(), 2);
@@ -44,16 +52,7 @@ TEST_F(ChoixAuClavier, ChoixInterfaceAsksAgainUntilItGetsOneOrTwo) {
 // One session at a time on a shop: a run whose data folder another run has locked says so on
 // standard error and ends, having read, written and saved nothing; a folder that cannot be
 // opened or locked for another reason leaves the run unlocked, as before.
-class UneSessionALaFois : public EssaiAuClavier {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dossier_.cree());
-  }
-
-  DossierTemporaire dossier_{"verrou"};
-};
-
-TEST_F(UneSessionALaFois, ARunRefusesAShopThatAnotherRunHolds) {
+TEST_F(Boutique, ARunRefusesAShopThatAnotherRunHolds) {
   const int autre = ::open(dossier_.sous("donnee").c_str(), O_RDONLY | O_DIRECTORY);
   EXPECT_EQ(::flock(autre, LOCK_EX | LOCK_NB), 0);
   taper("2\n");
@@ -70,7 +69,7 @@ TEST_F(UneSessionALaFois, ARunRefusesAShopThatAnotherRunHolds) {
   ::close(autre);
 }
 
-TEST_F(UneSessionALaFois, AFolderThatCannotBeLockedLeavesTheRunUnlocked) {
+TEST_F(Boutique, AFolderThatCannotBeLockedLeavesTheRunUnlocked) {
   const struct {
     Appel appel;
     int raison;

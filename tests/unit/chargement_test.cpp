@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -244,6 +245,41 @@ TEST_F(Chargement, ARepeatedReferenceInAFileIsFoundAtItsFirstPosition) {
   ASSERT_EQ(tLogArticle, 3);
   EXPECT_EQ(trouver_index_article(3, tRef, tLogArticle), 0);
   EXPECT_EQ(trouver_index_article(8, tRef, tLogArticle), 1);
+}
+
+// Every failure a load can meet, each call of it failed in turn: the load says so (the file
+// refused, or nothing loaded), and a save after it never loses a byte: the file is then as it
+// was, or as the sound load saves it.
+TEST_F(Chargement, EveryCallOfALoadThatFailsLosesNothingAtTheNextSave) {
+  for (const std::string& suite : {std::string("x\n"), "x\n" + std::string(100000, ' ')}) {
+    const std::string ancien = "1 5 0\n2 3 1\n" + suite;
+    const std::string nouveau = "1 5.00 0\n2 3.00 1\n9 0.00 0\n" + suite;
+    const std::string fichier = chemin("donnee/client.txt");
+    std::size_t appels = 0;
+    {
+      deposerFichier(fichier, ancien);
+      SystemeSimule systeme;
+      ASSERT_EQ(charger(Table::clients, systeme.systeme()), 2);
+      appels = systeme.appels().size();
+      resteClients = ResteDuFichier{};  // closed through this seam, before it goes
+    }
+    for (std::size_t k = 1; k <= appels; ++k) {
+      deposerFichier(fichier, ancien);
+      SystemeSimule systeme;
+      systeme.echouerAppelNumero(k, EIO);
+      const int nombre = charger(Table::clients, systeme.systeme());
+      const std::string quoi = "call " + std::to_string(k) + " of " + std::to_string(suite.size());
+      EXPECT_TRUE(nombre == -1 || nombre == 2 || resteClients.refus() != 0) << quoi;
+      const int charges = std::max(nombre, 0);
+      tNumClient[static_cast<std::size_t>(charges)] = 9;
+      tCagnotte[static_cast<std::size_t>(charges)] = 0;
+      tSus[static_cast<std::size_t>(charges)] = 0;
+      const bool sauve = sauver(Table::clients, charges + 1);
+      EXPECT_EQ(contenuFichier(fichier), sauve ? nouveau : ancien) << quoi << ": loaded " << nombre;
+      resteClients = ResteDuFichier{};
+      EXPECT_TRUE(systeme.toutFerme()) << quoi;
+    }
+  }
 }
 
 }  // namespace

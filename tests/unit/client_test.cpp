@@ -20,6 +20,9 @@
 
 namespace {
 
+// The client core's rules, some of them read from a typed input.
+class Client : public EssaiAuClavier {};
+
 // Expected kitties are given by their bit patterns, worked out once by hand from the rule: the
 // share 0.1 * line value is added in double precision, the sum is rounded to float.
 float depuisBits(std::uint32_t bits) {
@@ -64,7 +67,7 @@ struct Session {
 
 }  // namespace
 
-TEST(Cagnotte, SevenUnitsAtOneEuroAddedThenRemovedLeaveANegativeCrumb) {
+TEST_F(Client, TheKittyOfSevenUnitsAtOneEuroAddedThenRemovedKeepsANegativeCrumb) {
   float cagnotte = 0.0F;
   cagnotte = cagnotteApres(cagnotte, variationCagnotte(0, 7, 1.0F));
   EXPECT_EQ(cagnotte, depuisBits(0x3f333333));  // 0.699999988: 0.7 rounded to float
@@ -77,7 +80,7 @@ TEST(Cagnotte, SevenUnitsAtOneEuroAddedThenRemovedLeaveANegativeCrumb) {
   EXPECT_EQ(formatMontant(cagnotte), "0.00");
 }
 
-TEST(Cagnotte, ThreeUnitsAtTwoEurosAddedTwiceThenBothLinesRemoved) {
+TEST_F(Client, TheKittyOfThreeUnitsAtTwoEurosAddedTwiceThenBothLinesRemoved) {
   Session s;
   s.tCagnotte[0] = cagnotteApres(s.tCagnotte[0], variationCagnotte(0, 3, 2.0F));
   s.ajouterLigne(30, 3);
@@ -98,7 +101,7 @@ TEST(Cagnotte, ThreeUnitsAtTwoEurosAddedTwiceThenBothLinesRemoved) {
 // One rule for the four places that change the kitty with the cart: the addition (from 0), the
 // removal (to 0), the quantity change, and the test of an acceptable quantity. The line value's
 // change is computed in single precision, its tenth in double.
-TEST(Cagnotte, TheChangeOfALineIsATenthOfItsValuesChange) {
+TEST_F(Client, TheKittysChangeForALineIsATenthOfItsValuesChange) {
   const struct {
     int ancienne;
     int nouvelle;
@@ -120,7 +123,7 @@ TEST(Cagnotte, TheChangeOfALineIsATenthOfItsValuesChange) {
   }
 }
 
-TEST(Cagnotte, KittyChangeIsRoundedToFloatOnce) {
+TEST_F(Client, KittyChangeIsRoundedToFloatOnce) {
   float cagnotte = 10.0F;
   cagnotte = cagnotteApres(cagnotte, variationCagnotte(8, 0, 1.0F));
   EXPECT_EQ(cagnotte, depuisBits(0x41133333));  // 9.19999981: 9.2 rounded to float
@@ -130,7 +133,7 @@ TEST(Cagnotte, KittyChangeIsRoundedToFloatOnce) {
 // beyond FLT_MAX by more than this is stored as infinity.
 constexpr float kDemiEcartMax = 1.0141205e31F;
 
-TEST(Cagnotte, AQuantityThatWouldMakeTheKittyNotFiniteIsRefused) {
+TEST_F(Client, AQuantityThatWouldMakeTheKittyNotFiniteIsRefused) {
   const float kMax = std::numeric_limits<float>::max();
   const float kInfini = std::numeric_limits<float>::infinity();
   const float kNan = std::numeric_limits<float>::quiet_NaN();
@@ -174,7 +177,7 @@ TEST(Cagnotte, AQuantityThatWouldMakeTheKittyNotFiniteIsRefused) {
   }
 }
 
-TEST(SupprimerArticle, RemovesTheFirstOfTwoLinesWithThatLinesQuantity) {
+TEST_F(Client, SupprimerArticleRemovesTheFirstOfTwoLinesWithThatLinesQuantity) {
   Session s;
   s.tCagnotte[0] = 10.0F;
   s.ajouterLigne(30, 4);
@@ -189,7 +192,7 @@ TEST(SupprimerArticle, RemovesTheFirstOfTwoLinesWithThatLinesQuantity) {
   EXPECT_EQ(s.tCagnotte[0], depuisBits(0x41133333));
 }
 
-TEST(SupprimerArticle, KeepsTheOrderOfTheOtherLines) {
+TEST_F(Client, SupprimerArticleKeepsTheOrderOfTheOtherLines) {
   Session s;
   s.ajouterLigne(10, 1);
   s.ajouterLigne(20, 2);
@@ -202,7 +205,7 @@ TEST(SupprimerArticle, KeepsTheOrderOfTheOtherLines) {
   EXPECT_EQ(s.quantites(), (std::vector<int>{1, 3, 4}));
 }
 
-TEST(SupprimerArticle, AReferenceNotInTheCartChangesNothing) {
+TEST_F(Client, SupprimerArticleOfAReferenceNotInTheCartChangesNothing) {
   struct Cas {
     const char* nom;
     std::vector<std::pair<int, int>> lignes;
@@ -230,7 +233,7 @@ TEST(SupprimerArticle, AReferenceNotInTheCartChangesNothing) {
   }
 }
 
-TEST(SupprimerArticle, AClientOutsideTheTableLosesTheLineButNoKittyChanges) {
+TEST_F(Client, SupprimerArticleForAClientOutsideTheTableChangesNoKitty) {
   Session s;
   s.tCagnotte[0] = 3.5F;
   s.ajouterLigne(10, 2);
@@ -241,7 +244,7 @@ TEST(SupprimerArticle, AClientOutsideTheTableLosesTheLineButNoKittyChanges) {
   EXPECT_EQ(s.tCagnotte[0], 3.5F);
 }
 
-TEST(ReinitialiserPanier, TakesBackTheCreditOfEveryLine) {
+TEST_F(Client, ReinitialiserPanierTakesBackTheCreditOfEveryLine) {
   Session s;
   s.tCagnotte[0] = 12.5F;
   for (const auto& [reference, quantite] : {std::pair{10, 1}, {20, 3}, {30, 2}}) {
@@ -261,7 +264,7 @@ TEST(ReinitialiserPanier, TakesBackTheCreditOfEveryLine) {
 }
 
 // Both lookups take the first match among the counted entries only.
-TEST(Recherche, FindsTheFirstMatchAmongTheCountedEntriesOnly) {
+TEST_F(Client, LookupsFindTheFirstMatchAmongTheCountedEntriesOnly) {
   const ColonneEntiers premiere{7, 3, 7, 9};
   const ColonneEntiers seconde{4, 9, 4, 7, 0, 0};
   struct Cas {
@@ -291,9 +294,7 @@ TEST(Recherche, FindsTheFirstMatchAmongTheCountedEntriesOnly) {
 // The customer console's validated readers, on a simulated keyboard.
 namespace {
 
-class Clavier : public EssaiAuClavier {};
-
-TEST_F(Clavier, VerifIntRefusesNegativesWordsAndOverflowThenDropsTheRestOfTheLine) {
+TEST_F(Client, VerifIntRefusesNegativesWordsAndOverflowThenDropsTheRestOfTheLine) {
   const struct {
     const char* saisie;
     int valeur;
@@ -319,7 +320,7 @@ TEST_F(Clavier, VerifIntRefusesNegativesWordsAndOverflowThenDropsTheRestOfTheLin
   }
 }
 
-TEST_F(Clavier, VerifFloatRefusesNegativesNanAndInfinityAndLeavesTheRestPending) {
+TEST_F(Client, VerifFloatRefusesNegativesNanAndInfinityAndLeavesTheRestPending) {
   const struct {
     const char* saisie;
     float valeur;
@@ -361,7 +362,7 @@ struct CatalogueDeTotaux {
 
 // The recap's totals and warnings, and the checkout's, from one rule: after each line, load,
 // volume and budget in that order, each warning with the excess reached at that line.
-TEST(TotauxPanier, WarnAtEveryLinePastALimitInLineOrder) {
+TEST_F(Client, TheCartsTotalsWarnAtEveryLinePastALimitInLineOrder) {
   const CatalogueDeTotaux catalogue;
   const std::string charge = "Dépassement de la charge autorisée de ";
   const std::string volume = "Dépassement du volume autorisé de ";
@@ -446,7 +447,7 @@ TEST(TotauxPanier, WarnAtEveryLinePastALimitInLineOrder) {
   }
 }
 
-TEST(TotauxPanier, ALineIsValuedInSinglePrecision) {
+TEST_F(Client, ACartLineIsValuedInSinglePrecision) {
   const ColonneEntiers tRef{7};
   const ColonneReels tPoid{0.1F};
   const ColonneReels tVol{3e38F};
@@ -462,7 +463,7 @@ TEST(TotauxPanier, ALineIsValuedInSinglePrecision) {
 }
 
 // The checkout's cases, one row for each: what it shows and what it asks at the least.
-TEST(CasPaiement, EachCaseOfTheCheckoutAndItsLeastDeduction) {
+TEST_F(Client, EachCaseOfTheCheckoutAndItsLeastDeduction) {
   const struct {
     const char* nom;
     float total;

@@ -18,7 +18,40 @@
 namespace {
 
 // Installs a string as standard input for the reads of one test, and gives the old buffer back.
-class EntreeSimulee : public EssaiAuClavier {};
+// A death test's child ends the program from inside a read, as the program does at the end of
+// input (status 0 and one newline behind what standard output already held), with its standard
+// output in a file the test then reads.
+class Console : public EssaiAuClavier {
+ protected:
+  void SetUp() override {
+    char modele[] = "/tmp/boutique-sortie-XXXXXX";
+    const int descripteur = ::mkstemp(modele);
+    if (descripteur >= 0) {
+      ::close(descripteur);
+    }
+    ASSERT_GE(descripteur, 0);
+    sortie_ = modele;
+  }
+
+  void TearDown() override {
+    ::unlink(sortie_.c_str());
+  }
+
+  // In a death test's child: the program's own end of input, and standard output into the file.
+  void commeLeProgramme() {
+    definirFinEntree(nullptr);
+    if (std::freopen(sortie_.c_str(), "w", stdout) == nullptr) {
+      std::_Exit(3);
+    }
+  }
+
+  std::string sortie() {
+    std::ifstream fichier(sortie_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>()};
+  }
+
+  std::string sortie_;
+};
 
 struct CasEntier {
   const char* saisie;
@@ -27,7 +60,7 @@ struct CasEntier {
   const char* reste;
 };
 
-TEST_F(EntreeSimulee, LireEntierTakesTheLongestPrefixWithinTheRangeOfInt) {
+TEST_F(Console, LireEntierTakesTheLongestPrefixWithinTheRangeOfInt) {
   const CasEntier cas[] = {
       {"7abc", true, 7, "abc"},
       {"  \n\t -12 x\n", true, -12, " x\n"},
@@ -67,7 +100,7 @@ struct CasFlottant {
   const char* reste;
 };
 
-TEST_F(EntreeSimulee, LireFlottantRefusesNanInfinityAndOverflowLikeAWord) {
+TEST_F(Console, LireFlottantRefusesNanInfinityAndOverflowLikeAWord) {
   const CasFlottant cas[] = {
       {"2.5 9\n", true, 2.5F, " 9\n"},
       {"-0.5\n", true, -0.5F, "\n"},  // the sign is the caller's business
@@ -103,7 +136,7 @@ TEST_F(EntreeSimulee, LireFlottantRefusesNanInfinityAndOverflowLikeAWord) {
   }
 }
 
-TEST_F(EntreeSimulee, LireDoubleAcceptsNanAndDoublePrecisionRange) {
+TEST_F(Console, LireDoubleAcceptsNanAndDoublePrecisionRange) {
   double valeur = 42;
   taper("nan 3");
   ASSERT_TRUE(lireDouble(valeur));
@@ -130,7 +163,7 @@ TEST_F(EntreeSimulee, LireDoubleAcceptsNanAndDoublePrecisionRange) {
   EXPECT_EQ(reste(), "euros");
 }
 
-TEST_F(EntreeSimulee, LireMotTakesAWholeRunOfNonBlankBytesAndKeepsOnlyWhatCanMatter) {
+TEST_F(Console, LireMotTakesAWholeRunOfNonBlankBytesAndKeepsOnlyWhatCanMatter) {
   const std::string long_(200000, 'm');
   taper("\n \t" + long_ + "\tsuite\n");
   EXPECT_EQ(lireMot(20), std::string(21, 'm'));  // enough to tell it is too long
@@ -147,7 +180,7 @@ TEST_F(EntreeSimulee, LireMotTakesAWholeRunOfNonBlankBytesAndKeepsOnlyWhatCanMat
   EXPECT_EQ(reste(), "\n");
 }
 
-TEST_F(EntreeSimulee, IgnorerFinDeLigneDropsUpToAndWithTheNewline) {
+TEST_F(Console, IgnorerFinDeLigneDropsUpToAndWithTheNewline) {
   taper("reste de ligne\nligne suivante\n");
   ignorerFinDeLigne();
   EXPECT_EQ(reste(), "ligne suivante\n");
@@ -169,7 +202,7 @@ bool auDessusDeDix(int valeur) {
 // The one loop of the validated reads, on each way of answering a refusal: the text on its
 // stream, the rest of the refused line dropped or not, the question again, and the rest of the
 // accepted line dropped or left.
-TEST_F(EntreeSimulee, LireValideAnswersEachRefusalAsItsDescriptionSays) {
+TEST_F(Console, LireValideAnswersEachRefusalAsItsDescriptionSays) {
   // A table of cases, in the order they read best; its padding costs nothing.
   struct Cas {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char* nom;
@@ -229,7 +262,7 @@ TEST_F(EntreeSimulee, LireValideAnswersEachRefusalAsItsDescriptionSays) {
 
 // A read asked again: its reader always ends with a value, and a refused one gets its text and
 // the question again, nothing of the input dropped: the next read takes the rest of the line.
-TEST_F(EntreeSimulee, ARefusedValueOfAReadAskedAgainDropsNothing) {
+TEST_F(Console, ARefusedValueOfAReadAskedAgainDropsNothing) {
   taper("1 2 3 40\n");
   capturerSortie();
   const int valeur =
@@ -245,45 +278,12 @@ TEST_F(EntreeSimulee, ARefusedValueOfAReadAskedAgainDropsNothing) {
 }
 
 // Texts joined when the program is built.
-TEST(Console, JoindreJoinsTextsWithoutTheirTerminators) {
+TEST_F(Console, JoindreJoinsTextsWithoutTheirTerminators) {
   constexpr char kDebut[] = "ab\n";
   constexpr auto kTout = joindre(kDebut, "", "cd", "\te\n");
   static_assert(kTout.size() == 8);
   EXPECT_EQ(enTexte(kTout), "ab\ncd\te\n");
 }
-
-// The end of input ends the program from inside a read: status 0 and one newline behind what
-// standard output already held. The child's standard output goes to a file the test reads.
-class FinEntree : public EntreeSimulee {
- protected:
-  void SetUp() override {
-    definirFinEntree(nullptr);  // the program's own: the child of each death test ends there
-    char modele[] = "/tmp/boutique-sortie-XXXXXX";
-    const int descripteur = ::mkstemp(modele);
-    if (descripteur >= 0) {
-      ::close(descripteur);
-    }
-    ASSERT_GE(descripteur, 0);
-    sortie_ = modele;
-  }
-
-  void TearDown() override {
-    ::unlink(sortie_.c_str());
-  }
-
-  void detournerSortie() {
-    if (std::freopen(sortie_.c_str(), "w", stdout) == nullptr) {
-      std::_Exit(3);
-    }
-  }
-
-  std::string sortie() {
-    std::ifstream fichier(sortie_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>()};
-  }
-
-  std::string sortie_;
-};
 
 void lireUnEntier() {
   int entier = 0;
@@ -301,7 +301,7 @@ void lireUnMot() {
   lireMot(20);
 }
 
-TEST_F(FinEntree, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
+TEST_F(Console, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
   const struct {
     const char* nom;
     void (*lire)();
@@ -318,7 +318,7 @@ TEST_F(FinEntree, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
     taper(c.tape);
     EXPECT_EXIT(
         {
-          detournerSortie();
+          commeLeProgramme();
           afficherTexte(c.avant);
           c.lire();
           std::_Exit(2);
@@ -329,11 +329,11 @@ TEST_F(FinEntree, EveryReadEndsTheProgramWithANewlineWhenOnlyBlanksAreLeft) {
   }
 }
 
-TEST_F(FinEntree, AFailedReadThenTheEndOfInputEndsTheProgram) {
+TEST_F(Console, AFailedReadThenTheEndOfInputEndsTheProgram) {
   taper("abc");
   EXPECT_EXIT(
       {
-        detournerSortie();
+        commeLeProgramme();
         int entier = 0;
         if (lireEntier(entier)) {
           std::_Exit(2);
@@ -347,7 +347,7 @@ TEST_F(FinEntree, AFailedReadThenTheEndOfInputEndsTheProgram) {
   EXPECT_EQ(sortie(), "ERREUR : \n");
 }
 
-TEST(Console, FormatMontantNeverWritesNegativeZero) {
+TEST_F(Console, FormatMontantNeverWritesNegativeZero) {
   // Seven units at 1.00 credited then taken back, in the kitty's single precision.
   const auto derive = static_cast<float>(static_cast<float>(0.1 * 7.0F) - 0.1 * 7.0F);
   ASSERT_LT(derive, 0.0F);
@@ -377,14 +377,14 @@ TEST(Console, FormatMontantNeverWritesNegativeZero) {
   }
 }
 
-TEST(Console, EcrireErreurWritesTheTextAsItStands) {
+TEST_F(Console, EcrireErreurWritesTheTextAsItStands) {
   ::testing::internal::CaptureStderr();
   ecrireErreur("Tableau plein");
   ecrireErreur("\t /!/ deux /!/ \n");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Tableau plein\t /!/ deux /!/ \n");
 }
 
-TEST(Console, SignalerErreurSystemeWritesThePerrorReport) {
+TEST_F(Console, SignalerErreurSystemeWritesThePerrorReport) {
   ::testing::internal::CaptureStderr();
   signalerErreurSysteme("fopen", ENOENT);
   signalerErreurSysteme("fopen", EISDIR);
@@ -392,7 +392,7 @@ TEST(Console, SignalerErreurSystemeWritesThePerrorReport) {
             "fopen: No such file or directory\nfopen: Is a directory\n");
 }
 
-TEST(Console, AfficherLigneAddsOneNewlineAndAfficherTexteNone) {
+TEST_F(Console, AfficherLigneAddsOneNewlineAndAfficherTexteNone) {
   capturerSortie();
   afficherLigne("\t Liste des clients");
   afficherTexte("Vous choisissez: ");
@@ -402,7 +402,7 @@ TEST(Console, AfficherLigneAddsOneNewlineAndAfficherTexteNone) {
 
 // A char array is a text up to its first NUL, whatever its size: a buffer holding a short text
 // writes that text, not its padding.
-TEST(Console, AfficherWritesACharArrayUpToItsFirstNul) {
+TEST_F(Console, AfficherWritesACharArrayUpToItsFirstNul) {
   char tampon[16] = "abc";
   capturerSortie();
   afficher(tampon, "|", 7, "\n");

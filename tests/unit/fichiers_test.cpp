@@ -48,7 +48,7 @@ std::map<std::string, std::string> etat(const fs::path& dossier) {
   return entrees;
 }
 
-class Remplacement : public testing::Test {
+class Fichiers : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dossier_.cree());
@@ -87,7 +87,7 @@ void verifierPanne(const std::string& cible, const CasPanne& c,
   EXPECT_TRUE(systeme.toutFerme()) << nomAppel(c.appel);
 }
 
-TEST_F(Remplacement, EveryCallThatFailsBeforeTheRenameLeavesTheTargetAsItWas) {
+TEST_F(Fichiers, EveryCallThatFailsBeforeTheRenameLeavesTheTargetAsItWas) {
   const std::string temporaire = cheminTemporaire(cible_);
   const CasPanne cas[] = {
       {cible_, Appel::EtatLien, EIO},         {cible_, Appel::Acceder, EACCES},
@@ -102,7 +102,7 @@ TEST_F(Remplacement, EveryCallThatFailsBeforeTheRenameLeavesTheTargetAsItWas) {
   }
 }
 
-TEST_F(Remplacement, EveryCallThatFailsOnTheWayThroughALinkLeavesBothAsTheyWere) {
+TEST_F(Fichiers, EveryCallThatFailsOnTheWayThroughALinkLeavesBothAsTheyWere) {
   fs::create_directory(ici("reel"));
   deposerFichier(ici("reel/clients.txt"), kAncien);
   fs::create_symlink("../reel/clients.txt", cible_);
@@ -120,7 +120,7 @@ TEST_F(Remplacement, EveryCallThatFailsOnTheWayThroughALinkLeavesBothAsTheyWere)
 }
 
 // Durability: the content is on disk before the rename, the rename once the folder is.
-TEST_F(Remplacement, TheFileIsOnDiskBeforeTheRenameAndTheFolderAfterIt) {
+TEST_F(Fichiers, TheFileIsOnDiskBeforeTheRenameAndTheFolderAfterIt) {
   const std::string temporaire = cheminTemporaire(cible_);
   for (const bool existe : {true, false}) {
     fs::remove(cible_);
@@ -151,7 +151,7 @@ TEST_F(Remplacement, TheFileIsOnDiskBeforeTheRenameAndTheFolderAfterIt) {
 
 // Once the rename is made the file is replaced: a folder that cannot then be put on disk does
 // not make the save a failure.
-TEST_F(Remplacement, AFolderThatCannotBePutOnDiskAfterTheRenameStillSaves) {
+TEST_F(Fichiers, AFolderThatCannotBePutOnDiskAfterTheRenameStillSaves) {
   for (const int raison : {EIO, EINVAL, ENOSPC}) {
     deposerFichier(cible_, kAncien);
     SystemeSimule systeme;
@@ -166,7 +166,7 @@ TEST_F(Remplacement, AFolderThatCannotBePutOnDiskAfterTheRenameStillSaves) {
 
 // The temporary file is created with the final file's permissions, never wider ones narrowed
 // afterwards: a password file kept to its owner is never readable by others, even for a moment.
-TEST_F(Remplacement, TheTemporaryFileIsNeverMoreOpenThanTheFinalFile) {
+TEST_F(Fichiers, TheTemporaryFileIsNeverMoreOpenThanTheFinalFile) {
   for (const mode_t mode : {0600U, 0640U, 0604U, 0660U}) {
     deposerFichier(cible_, kAncien);
     ASSERT_EQ(::chmod(cible_.c_str(), mode), 0);
@@ -183,7 +183,7 @@ TEST_F(Remplacement, TheTemporaryFileIsNeverMoreOpenThanTheFinalFile) {
   }
 }
 
-TEST_F(Remplacement, AFileSystemThatCannotChangePermissionsStillSaves) {
+TEST_F(Fichiers, AFileSystemThatCannotChangePermissionsStillSaves) {
   const struct {
     int raison;
     bool sauve;
@@ -220,7 +220,7 @@ std::ostream& operator<<(std::ostream& flux, const Tentative& t) {
   return flux << "fchown(" << t.proprietaire << ", " << t.groupe << ") = " << t.resultat;
 }
 
-TEST_F(Remplacement, OwnerAndGroupAreKeptAsFarAsTheUserMay) {
+TEST_F(Fichiers, OwnerAndGroupAreKeptAsFarAsTheUserMay) {
   constexpr long long kProprietaire = 4242;
   constexpr long long kGroupe = 4343;
   const struct {
@@ -265,7 +265,7 @@ TEST_F(Remplacement, OwnerAndGroupAreKeptAsFarAsTheUserMay) {
   EXPECT_TRUE(systeme.appelsDe(Appel::ChangerMode).empty());
 }
 
-TEST_F(Remplacement, AsRootAFileKeepsItsOwnerGroupAndSetIdBits) {
+TEST_F(Fichiers, AsRootAFileKeepsItsOwnerGroupAndSetIdBits) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "SKIP: needs root to give a file to another user";
   }
@@ -281,7 +281,7 @@ TEST_F(Remplacement, AsRootAFileKeepsItsOwnerGroupAndSetIdBits) {
   EXPECT_EQ(contenuFichier(cible_), kNouveau);
 }
 
-TEST_F(Remplacement, ALinkIsSavedThroughAndStays) {
+TEST_F(Fichiers, ALinkIsSavedThroughAndStays) {
   const fs::path reel = fs::path(ici("reel"));
   const struct {
     const char* nom;
@@ -344,7 +344,7 @@ TEST_F(Remplacement, ALinkIsSavedThroughAndStays) {
 
 // A chain of links is followed as far as the system itself follows one, 40 links: one more,
 // or a link to itself, is refused with ELOOP and nothing changes.
-TEST_F(Remplacement, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
+TEST_F(Fichiers, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
   const struct {
     const char* nom;
     int liens;  // in the chain, the link at cible_ included; 0: a link to itself
@@ -378,7 +378,7 @@ TEST_F(Remplacement, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
   }
 }
 
-TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
+TEST_F(Fichiers, WhatIsNotARegularFileIsNeverReplaced) {
   fs::create_directory(ici("ailleurs"));
   fs::create_directory(ici("ailleurs/dossier"));
   ASSERT_EQ(::mkfifo(ici("ailleurs/tube").c_str(), 0600), 0);
@@ -419,7 +419,7 @@ TEST_F(Remplacement, WhatIsNotARegularFileIsNeverReplaced) {
 
 // A node of the test's own that reads as /dev/null, made as root: the machine's devices are never
 // a save's target, even with this check broken.
-TEST_F(Remplacement, ALinkToADeviceIsNeverReplaced) {
+TEST_F(Fichiers, ALinkToADeviceIsNeverReplaced) {
   fs::create_directory(ici("ailleurs"));
   if (::mknod(ici("ailleurs/peripherique").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
     GTEST_SKIP() << "mknod refused (" << std::strerror(errno) << "): needs root";
@@ -437,7 +437,7 @@ TEST_F(Remplacement, ALinkToADeviceIsNeverReplaced) {
 // A link to a file not made yet (a shop's data kept on another disk, set up before the first
 // save) makes the file where the link leads; a link into a folder that is missing (that disk not
 // mounted) makes nothing.
-TEST_F(Remplacement, ALinkToAFileNotMadeYetMakesItWhereTheLinkLeads) {
+TEST_F(Fichiers, ALinkToAFileNotMadeYetMakesItWhereTheLinkLeads) {
   const struct {
     const char* nom;
     std::vector<std::pair<std::string, std::string>> liens;  // link, text
@@ -480,7 +480,7 @@ TEST_F(Remplacement, ALinkToAFileNotMadeYetMakesItWhereTheLinkLeads) {
   }
 }
 
-TEST_F(Remplacement, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
+TEST_F(Fichiers, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
   const std::string temporaire = cheminTemporaire(cible_);
   deposerFichier(ici("dehors.txt"), "dehors\n");
   const struct {
@@ -528,7 +528,7 @@ TEST_F(Remplacement, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
   EXPECT_EQ(contenuFichier(temporaire + "/dedans"), "x");
 }
 
-TEST_F(Remplacement, SavesKilledBeforeTheRenameLeaveOneStrayFileThatTheNextSaveTakesBack) {
+TEST_F(Fichiers, SavesKilledBeforeTheRenameLeaveOneStrayFileThatTheNextSaveTakesBack) {
   const std::string temporaire = cheminTemporaire(cible_);
   deposerFichier(cible_, kAncien);
   for (int essai = 0; essai < 3; ++essai) {
@@ -557,7 +557,7 @@ Disposition dispositionTaille() {
   return actuelle.sa_handler;
 }
 
-TEST_F(Remplacement, TheFileSizeSignalIsIgnoredForTheLengthOfTheSaveOnly) {
+TEST_F(Fichiers, TheFileSizeSignalIsIgnoredForTheLengthOfTheSaveOnly) {
   struct sigaction avant {};
   struct sigaction gestionnaire {};
   gestionnaire.sa_handler = surTailleDepassee;

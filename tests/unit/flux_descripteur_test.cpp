@@ -20,7 +20,7 @@
 namespace {
 
 // A file holding `texte`, read through a buffer of a few bytes so that every refill shows.
-class FluxSurFichier : public ::testing::Test {
+class FluxDescripteurTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dossier_.cree());
@@ -45,7 +45,7 @@ class FluxSurFichier : public ::testing::Test {
   std::optional<FluxDescripteur> flux_;
 };
 
-TEST_F(FluxSurFichier, NumbersAndWordsCutByRefillsAreReadWhole) {
+TEST_F(FluxDescripteurTest, NumbersAndWordsCutByRefillsAreReadWhole) {
   FluxDescripteur& flux = ouvrir("  123456789 -98765.4321e2kg\n motdepasse 7");
   int entier = 0;
   ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
@@ -66,7 +66,7 @@ TEST_F(FluxSurFichier, NumbersAndWordsCutByRefillsAreReadWhole) {
 
 // A comma that ends a block: the byte after it comes from the next read, and the position and
 // the giving back still count every byte.
-TEST_F(FluxSurFichier, ACommaAtTheEndOfABlockIsLookedPast) {
+TEST_F(FluxDescripteurTest, ACommaAtTheEndOfABlockIsLookedPast) {
   FluxDescripteur& flux = ouvrir("1234 2,5 7,\n");
   int entier = 0;
   ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
@@ -87,7 +87,7 @@ TEST_F(FluxSurFichier, ACommaAtTheEndOfABlockIsLookedPast) {
 
 // The console's own block size: a comma that is the last byte of a block and is followed by no
 // digit is no decimal comma, and stays in the stream, looked past and kept, for the next read.
-TEST(FluxEnBlocs, ACommaEndingABlockBeforeNoDigitStaysAComma) {
+TEST_F(FluxDescripteurTest, ACommaEndingABlockBeforeNoDigitStaysAComma) {
   constexpr std::size_t kBloc = 4096;
   DossierTemporaire dossier("boutique-flux-blocs");
   ASSERT_TRUE(dossier.cree());
@@ -108,7 +108,7 @@ TEST(FluxEnBlocs, ACommaEndingABlockBeforeNoDigitStaysAComma) {
 
 // A read that finds nothing although poll said there was something (another reader took it in
 // between) writes out what standard output holds before it waits, as any wait does.
-TEST(FluxEnBlocs, AReadThatMustWaitAfterAllWritesTheOutputFirst) {
+TEST_F(FluxDescripteurTest, AReadThatMustWaitAfterAllWritesTheOutputFirst) {
   int bouts[2];
   ASSERT_EQ(::pipe(bouts), 0);
   ASSERT_EQ(::write(bouts[1], "42\n", 3), 3);  // poll finds the pipe ready
@@ -135,7 +135,7 @@ TEST(FluxEnBlocs, AReadThatMustWaitAfterAllWritesTheOutputFirst) {
   ::close(bouts[1]);
 }
 
-TEST_F(FluxSurFichier, TheEndIsFinalEvenWhenTheFileGrowsAfterIt) {
+TEST_F(FluxDescripteurTest, TheEndIsFinalEvenWhenTheFileGrowsAfterIt) {
   FluxDescripteur& flux = ouvrir("12");
   int entier = 0;
   ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
@@ -145,7 +145,7 @@ TEST_F(FluxSurFichier, TheEndIsFinalEvenWhenTheFileGrowsAfterIt) {
   EXPECT_EQ(flux.regarder(), -1);
 }
 
-TEST_F(FluxSurFichier, WhatWasReadAheadIsGivenBackToTheFile) {
+TEST_F(FluxDescripteurTest, WhatWasReadAheadIsGivenBackToTheFile) {
   FluxDescripteur& flux = ouvrir("5 suite du fichier");
   int entier = 0;
   ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
@@ -177,7 +177,7 @@ TEST_F(FluxSurFichier, WhatWasReadAheadIsGivenBackToTheFile) {
 
 // A descriptor with nothing to read yet is waited on, a non-blocking one too, instead of being
 // taken for the end.
-TEST(FluxSurTube, ANonBlockingDescriptorIsWaitedOn) {
+TEST_F(FluxDescripteurTest, ANonBlockingDescriptorIsWaitedOn) {
   EXPECT_EXIT(lireSurTubeNonBloquant(), ::testing::ExitedWithCode(0), "");
 }
 

@@ -4,18 +4,38 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/core_logic/tables.hpp"
 #include "app/interface/saisies_client.hpp"
 #include "support/outils.hpp"
+#include "support/systeme_simule.hpp"
 
 namespace {
 
+// A shop of the test's own, and a typed input in place of standard input.
+class InterfaceClient : public EssaiAuClavier {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dossier_.cree());
+    deposerFichier(chemin("donnee/articles.txt"), "\t 101\t  1.20\t 1.50\t 2.50\n");
+    deposerFichier(chemin("donnee/client.txt"), kClients);
+  }
+
+  std::string chemin(const std::string& relatif) const {
+    return dossier_.sous(relatif);
+  }
+
+  static constexpr const char* kClients = "1 12.5 0\n2 0 1\n";
+  DossierTemporaire dossier_{"client"};
+};
+
 // An addition that cannot succeed reads nothing: a reference and a quantity are offered on the
 // input and must still be there afterwards.
-TEST(AjouterArticle, AFullCartIsReportedBeforeAnEmptyCatalogue) {
+TEST_F(InterfaceClient, AFullCartIsReportedBeforeAnEmptyCatalogue) {
   struct Cas {
     const char* nom;
     int tLogPanier;
@@ -38,28 +58,21 @@ TEST(AjouterArticle, AFullCartIsReportedBeforeAnEmptyCatalogue) {
     ColonneEntiers tQuantite{};
     int tLogPanier = c.tLogPanier;
 
-    EntreeTapee saisie;
-    saisie.taper("20\n1\n");
+    taper("20\n1\n");
     capturerSortie();
     ajouter_article_au_panier(4, tRef, tPoids, tVol, tPrixUnitaire, tNumClient, tCagnotte,
                               c.tLogArticle, 1, 100.0F, 100.0F, tPanier, tQuantite, tLogPanier,
                               -1.0F);
     const std::string sortie = sortieCapturee();
     EXPECT_EQ(sortie, c.attendu) << c.nom;
-    EXPECT_EQ(saisie.enAttente(), 5) << c.nom;
+    EXPECT_EQ(reste(), "20\n1\n") << c.nom;
     EXPECT_EQ(tLogPanier, c.tLogPanier) << c.nom;
     EXPECT_EQ(tCagnotte[0], 1.5F) << c.nom;
   }
 }
 
-}  // namespace
-
-namespace {
-
-class SaisiesClient : public EssaiAuClavier {};
-
 // Each read of the customer's screens that needs nothing of the session, by itself.
-TEST_F(SaisiesClient, EachReadAnswersARefusalWithItsOwnText) {
+TEST_F(InterfaceClient, EachReadAnswersARefusalWithItsOwnText) {
   const std::string ouiNon = "ERREUR : Veuillez entrer 1 pour Oui ou 0 pour Non : ";
   taper("2\noui\n1\n");
   capturerSortie();
@@ -81,7 +94,7 @@ TEST_F(SaisiesClient, EachReadAnswersARefusalWithItsOwnText) {
 
 // A quantity whose line value or kitty would not be finite is refused as a wrong entry: verifInt's
 // error text, and a new read.
-TEST_F(SaisiesClient, ACartQuantityThatWouldMakeTheKittyNotFiniteIsReadAgain) {
+TEST_F(InterfaceClient, ACartQuantityThatWouldMakeTheKittyNotFiniteIsReadAgain) {
   const ColonneEntiers tNumClient{4};
   const struct {
     const char* nom;
@@ -107,6 +120,75 @@ TEST_F(SaisiesClient, ACartQuantityThatWouldMakeTheKittyNotFiniteIsReadAgain) {
     EXPECT_EQ(quantite, c.quantite) << c.nom;
     EXPECT_EQ(reste(), "suite") << c.nom;
   }
+}
+
+const std::string kQuestionClient =
+    "ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.\n"
+    "Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : ";
+// Client 2, suspended, takes no budget, a vehicle of 0 and 0, and quits at once.
+constexpr const char* kSessionQuittee = "2\n0\n0\n0\n9\n";
+const std::string kPaiement =
+    "Prix total à payer: 0.00 euros\n"
+    "Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n";
+
+// The customer's quit: the checkout is not run again, the client table is saved again on 1.
+TEST_F(InterfaceClient, AQuitThatFailedSavesWhenTriedAgain) {
+  const std::string erreurOuiNon = "ERREUR : Veuillez entrer 1 pour Oui ou 0 pour Non : ";
+  const struct {
+    const char* nom;
+    int pannes;
+    std::string tape;
+    std::string fin;
+    const char* clients;
+  } cas[] = {
+      {"tried again", 2, "1\n2\n1\n", kQuestionClient + kQuestionClient + erreurOuiNon,
+       "1 12.50 0\n2 0.00 1\n"},
+      {"left", 1, "x\n0\n", kQuestionClient + erreurOuiNon, nullptr},
+  };
+  for (const auto& c : cas) {
+    deposerFichier(chemin("donnee/client.txt"), kClients);
+    SystemeSimule systeme;
+    systeme.echouer(Appel::Renommer, chemin("donnee/client.txt"), ENOSPC);
+    if (c.pannes > 1) {
+      systeme.echouer(Appel::Renommer, chemin("donnee/client.txt"), ENOSPC, 2);
+    }
+    taper(kSessionQuittee + c.tape);
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    global_client(dossier_.stockage(systeme.systeme()));
+    const std::string sortie = sortieCapturee();
+    const std::string erreur = testing::internal::GetCapturedStderr();
+    const std::string fin = kPaiement + c.fin + "Au revoir !\n";
+    ASSERT_GE(sortie.size(), fin.size()) << c.nom;
+    EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << c.nom;
+    EXPECT_EQ(erreur, repete(std::string("fopen: ") + std::strerror(ENOSPC) + "\n", c.pannes))
+        << c.nom;
+    EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")),
+              c.clients != nullptr ? c.clients : kClients)
+        << c.nom;
+    EXPECT_EQ(systeme.appelsDe(Appel::Renommer).size(),
+              static_cast<std::size_t>(c.pannes + 1) - (c.clients == nullptr ? 1 : 0))
+        << c.nom;
+  }
+}
+
+// A read that fails at the load (here the second, which would have found the end of the file)
+// hides what the file holds: the session works with the clients read before it, and at the quit
+// the save of the table is refused for good, its error text written once and no question asked.
+TEST_F(InterfaceClient, TheQuitAsksNothingForAClientTableRefusedForGood) {
+  SystemeSimule systeme;
+  systeme.echouer(Appel::Lire, chemin("donnee/client.txt"), EIO, 2);
+  taper(kSessionQuittee);
+  capturerSortie();
+  testing::internal::CaptureStderr();
+  global_client(dossier_.stockage(systeme.systeme()));
+  const std::string sortie = sortieCapturee();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string("fopen: ") + std::strerror(EIO) + "\n");
+  const std::string fin = kPaiement + "Au revoir !\n";
+  ASSERT_GE(sortie.size(), fin.size());
+  EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin);
+  EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), kClients);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -20,7 +21,7 @@ const char* const kClients = "1 12.50 0\n";
 
 // A fresh folder with a small "donnee", and a typed input in place of standard input. The input
 // must reach the end of the screen: at its end the program stops.
-class SessionResponsable : public EssaiAuClavier {
+class InterfaceResp : public EssaiAuClavier {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dossier_.cree());
@@ -59,7 +60,7 @@ std::string fin(const std::string& texte, std::size_t taille) {
   return texte.size() < taille ? texte : texte.substr(texte.size() - taille);
 }
 
-TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
+TEST_F(InterfaceResp, QuitAnnouncesOnlyTheSavesThatWereDone) {
   struct Cas {
     const char* echec;  // the file whose replacement fails, or none
     std::string fin;
@@ -103,7 +104,7 @@ TEST_F(SessionResponsable, QuitAnnouncesOnlyTheSavesThatWereDone) {
   }
 }
 
-TEST_F(SessionResponsable, PasswordChangeThatCannotBeWrittenKeepsTheOldPassword) {
+TEST_F(InterfaceResp, PasswordChangeThatCannotBeWrittenKeepsTheOldPassword) {
   SystemeSimule systeme;
   echouerPour(systeme, chemin("donnee/mdp.txt"));
   capturerSortie();
@@ -117,12 +118,108 @@ TEST_F(SessionResponsable, PasswordChangeThatCannotBeWrittenKeepsTheOldPassword)
   EXPECT_EQ(contenuFichier(chemin("donnee/mdp.txt")), "erxwltxh 3");
 }
 
-}  // namespace
+const std::string kArticlesSauves = "Sauvegarde des articles effectuée.\n";
+const std::string kClientsSauves = "Sauvegarde des clients effectuée.\n";
+const std::string kQuestionResponsable =
+    "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/\n"
+    "\t Voulez-vous réessayer ?\n"
+    " Si oui, entrez 0 et sinon entrez 1 (les changements seront perdus)\n";
+
+// A save that fails at the quit, then succeeds once the fault is gone: the answers the question
+// refuses, then the try again, which saves only the tables not saved yet, articles first.
+TEST_F(InterfaceResp, AQuitThatFailedSavesWhenTriedAgain) {
+  struct Cas {
+    const char* nom;
+    std::vector<const char*> enPanne;  // the files whose first rename fails
+    std::string tape;                  // after the quit's choice
+    std::string fin;                   // the end of standard output
+    int renommagesArticles;            // renames of each file asked of the seam
+    int renommagesClients;
+  };
+  const std::string refus = "/!/ Entrez une valeur valide /!/";
+  const Cas cas[] = {
+      {"articles",
+       {"donnee/articles.txt"},
+       "0\n",
+       kClientsSauves + kQuestionResponsable + kArticlesSauves + "Au revoir !\n",
+       2,
+       1},
+      {"clients",
+       {"donnee/client.txt"},
+       "2\nx\n-1 0\n0\n",
+       kArticlesSauves + kQuestionResponsable + refus + refus + refus + kClientsSauves +
+           "Au revoir !\n",
+       1,
+       2},
+      {"both",
+       {"donnee/articles.txt", "donnee/client.txt"},
+       "0\n",
+       kQuestionResponsable + kArticlesSauves + kClientsSauves + "Au revoir !\n",
+       2,
+       2},
+  };
+  for (const Cas& c : cas) {
+    deposerFichier(chemin("donnee/articles.txt"), kArticles);
+    deposerFichier(chemin("donnee/client.txt"), kClients);
+    SystemeSimule systeme;
+    for (const char* fichier : c.enPanne) {
+      systeme.echouer(Appel::Renommer, chemin(fichier), ENOSPC);
+    }
+    taper("12\n" + c.tape);
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    global_resp(dossier_.stockage(systeme.systeme()));
+    const std::string sortie = sortieCapturee();
+    testing::internal::GetCapturedStderr();
+    ASSERT_GE(sortie.size(), c.fin.size()) << c.nom;
+    EXPECT_EQ(sortie.substr(sortie.size() - c.fin.size()), c.fin) << c.nom;
+    int articles = 0;
+    int clients = 0;
+    for (const AppelVu& vu : systeme.appelsDe(Appel::Renommer)) {
+      articles += vu.autreChemin == chemin("donnee/articles.txt") ? 1 : 0;
+      clients += vu.autreChemin == chemin("donnee/client.txt") ? 1 : 0;
+    }
+    EXPECT_EQ(articles, c.renommagesArticles) << c.nom;
+    EXPECT_EQ(clients, c.renommagesClients) << c.nom;
+    EXPECT_EQ(contenuFichier(chemin("donnee/articles.txt")), kArticles) << c.nom;
+    EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), kClients) << c.nom;
+  }
+}
+
+// A read that fails at the load (here the second, which would have found the end of the file)
+// hides what the file holds: the session works with the records read before it, and at the quit
+// the save of that table is refused for good, its error text written once and no question
+// asked; the other table is saved.
+TEST_F(InterfaceResp, TheQuitAsksNothingForATableRefusedForGood) {
+  const struct {
+    const char* fichier;
+    std::string fin;
+    std::string erreur;
+  } cas[] = {
+      {"donnee/articles.txt", "Vous choisissez: " + kClientsSauves + "Au revoir !\n",
+       "\n Problème ouverture ficher\n"},
+      {"donnee/client.txt", "Vous choisissez: " + kArticlesSauves + "Au revoir !\n",
+       std::string("fopen: ") + std::strerror(EIO) + "\n"},
+  };
+  for (const auto& c : cas) {
+    SystemeSimule systeme;
+    systeme.echouer(Appel::Lire, chemin(c.fichier), EIO, 2);
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    executer("4\n12\n", [&] { global_resp(dossier_.stockage(systeme.systeme())); });
+    const std::string sortie = sortieCapturee();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur) << c.fichier;
+    EXPECT_EQ(fin(sortie, c.fin.size()), c.fin) << c.fichier;
+    // The clients read before the failure are those listed.
+    EXPECT_NE(sortie.find("\t 1\t\t 12.50\t\t 0\n\n\t Fin de la liste !"), std::string::npos)
+        << c.fichier;
+    EXPECT_EQ(contenuFichier(chemin("donnee/articles.txt")), kArticles) << c.fichier;
+    EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), kClients) << c.fichier;
+  }
+}
 
 // The two table listings, as printed on standard output.
-namespace {
-
-TEST(Listes, AnEmptyCatalogueShowsItsTwoHeadingLinesOnly) {
+TEST_F(InterfaceResp, AnEmptyCatalogueShowsItsTwoHeadingLinesOnly) {
   ColonneEntiers tRef{};
   ColonneReels tPoids{};
   capturerSortie();
@@ -130,7 +227,7 @@ TEST(Listes, AnEmptyCatalogueShowsItsTwoHeadingLinesOnly) {
   EXPECT_EQ(sortieCapturee(), "\t Liste des articles\n\n\t Ref\t Poids\t Volume\t Prix\n");
 }
 
-TEST(Listes, EachArticleIsFollowedByABlankLine) {
+TEST_F(InterfaceResp, EachArticleIsFollowedByABlankLine) {
   ColonneEntiers tRef{};
   ColonneReels tPoids{};
   ColonneReels tVol{};
@@ -152,7 +249,7 @@ TEST(Listes, EachArticleIsFollowedByABlankLine) {
             "\t 12\t  0.50\t  2.00\t  10.00\n\n");
 }
 
-TEST(Listes, TheClientListingEndsWithItsClosingLine) {
+TEST_F(InterfaceResp, TheClientListingEndsWithItsClosingLine) {
   ColonneEntiers tNumClient{};
   ColonneReels tCagnotte{};
   ColonneEntiers tSus{};
@@ -176,14 +273,8 @@ TEST(Listes, TheClientListingEndsWithItsClosingLine) {
             "\t Fin de la liste !\n");
 }
 
-}  // namespace
-
-namespace {
-
-class SaisiesResponsable : public EssaiAuClavier {};
-
 // Each read of the manager's screens, by itself: a refused entry, then an accepted one.
-TEST_F(SaisiesResponsable, EachReadAnswersARefusalWithItsOwnText) {
+TEST_F(InterfaceResp, EachReadAnswersARefusalWithItsOwnText) {
   const auto essayer = [this](const auto& saisie, const std::string& tape) {
     taper(tape);
     capturerSortie();

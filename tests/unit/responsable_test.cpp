@@ -15,7 +15,7 @@
 namespace {
 
 // Runs each test in a fresh folder holding an empty "donnee".
-class DossierDonnees : public testing::Test {
+class Responsable : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dossier_.cree());
@@ -39,7 +39,7 @@ struct CasChiffrement {
   std::string chiffre;
 };
 
-TEST(Cesar, ShiftsLettersWithinTheirCaseAndKeepsOtherBytes) {
+TEST_F(Responsable, TheCipherShiftsLettersWithinTheirCaseAndKeepsOtherBytes) {
   const CasChiffrement cas[] = {
       {"abc", 1, "bcd"},
       {"xyz", 3, "abc"},  // past z back to a
@@ -69,7 +69,7 @@ TEST(Cesar, ShiftsLettersWithinTheirCaseAndKeepsOtherBytes) {
   }
 }
 
-TEST(Cesar, ShiftsThatDifferBy26GiveTheSameWord) {
+TEST_F(Responsable, CipherShiftsThatDifferBy26GiveTheSameWord) {
   for (int decalage = -60; decalage <= 60; ++decalage) {
     std::string a = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string b = a;
@@ -90,7 +90,7 @@ struct CasConnexion {
   int attendu;
 };
 
-TEST_F(DossierDonnees, DecodageMdpComparesEncipheredForms) {
+TEST_F(Responsable, DecodageMdpComparesEncipheredForms) {
   const std::string vingt(20, 'a');
   const std::string vingtEtUn(21, 'a');
   const CasConnexion cas[] = {
@@ -120,14 +120,14 @@ TEST_F(DossierDonnees, DecodageMdpComparesEncipheredForms) {
   }
 }
 
-TEST_F(DossierDonnees, DecodageMdpLeavesTheEntryEnciphered) {
+TEST_F(Responsable, DecodageMdpLeavesTheEntryEnciphered) {
   ecrireMdp("erxwltxh 3");
   std::string entree = "boutique";
   ASSERT_EQ(decodageMDP(entree, reel_), 0);
   EXPECT_EQ(entree, "erxwltxh");
 }
 
-TEST_F(DossierDonnees, DecodageMdpWithoutFileGivesMinusOneSilently) {
+TEST_F(Responsable, DecodageMdpWithoutFileGivesMinusOneSilently) {
   std::string entree = "boutique";
   capturerSortie();
   testing::internal::CaptureStderr();
@@ -142,7 +142,7 @@ struct CasEnregistrement {
   std::string fichier;
 };
 
-TEST_F(DossierDonnees, EnregistrerMotDePasseWritesWordBlankShiftWithoutNewline) {
+TEST_F(Responsable, EnregistrerMotDePasseWritesWordBlankShiftWithoutNewline) {
   const CasEnregistrement cas[] = {
       {"boutique", 3, "erxwltxh 3"},
       {"boutique", 29, "erxwltxh 29"},  // the shift is recorded as
@@ -159,7 +159,7 @@ TEST_F(DossierDonnees, EnregistrerMotDePasseWritesWordBlankShiftWithoutNewline) 
   }
 }
 
-TEST_F(DossierDonnees, StoredPasswordIsAcceptedAtTheNextCheckOnly) {
+TEST_F(Responsable, StoredPasswordIsAcceptedAtTheNextCheckOnly) {
   ecrireMdp("erxwltxh 3");
   std::string nouveau = "Nouveau";
   ASSERT_EQ(verifModifMDP(nouveau, "Nouveau", 30, reel_), 0);
@@ -169,7 +169,7 @@ TEST_F(DossierDonnees, StoredPasswordIsAcceptedAtTheNextCheckOnly) {
   EXPECT_EQ(decodageMDP(entree, reel_), 0);
 }
 
-TEST_F(DossierDonnees, FailedWriteKeepsFileAndWordAndSaysSo) {
+TEST_F(Responsable, FailedWriteKeepsFileAndWordAndSaysSo) {
   ecrireMdp("erxwltxh 3");
   SystemeSimule systeme;  // no temporary file can be created
   systeme.echouer(Appel::Ouvrir, cheminTemporaire(reel_.chemins.motDePasse), EACCES);
@@ -185,7 +185,7 @@ TEST_F(DossierDonnees, FailedWriteKeepsFileAndWordAndSaysSo) {
       << "no temporary file left";
 }
 
-TEST_F(DossierDonnees, MismatchedConfirmationWritesNothing) {
+TEST_F(Responsable, MismatchedConfirmationWritesNothing) {
   std::string mdp = "Nouveau";
   testing::internal::CaptureStderr();
   EXPECT_EQ(verifModifMDP(mdp, "nouveau", 4, reel_), -1);
@@ -195,7 +195,7 @@ TEST_F(DossierDonnees, MismatchedConfirmationWritesNothing) {
   EXPECT_EQ(mdp, "Nouveau");
 }
 
-TEST(RechercheRefArticle, FindsTheFirstMatchAmongTheCountOnly) {
+TEST_F(Responsable, RechercheRefArticleFindsTheFirstMatchAmongTheCountOnly) {
   const int tRef[] = {101, 102, 101, 103, 104};
   struct Cas {
     int ref;
@@ -220,7 +220,7 @@ TEST(RechercheRefArticle, FindsTheFirstMatchAmongTheCountOnly) {
 namespace {
 
 // The catalogue changes, applied without a keyboard: each case starts from articles 5 and 7.
-TEST(ChangementsCatalogue, InsererArticleTestsTheCapacityThenTheReference) {
+TEST_F(Responsable, InsererArticleTestsTheCapacityThenTheReference) {
   const struct {
     const char* nom;
     int tLogique;  // of the two articles, how many are loaded
@@ -256,7 +256,7 @@ TEST(ChangementsCatalogue, InsererArticleTestsTheCapacityThenTheReference) {
   }
 }
 
-TEST(ChangementsCatalogue, RetirerEntreeEtChangerArticleKeepTheOthersInOrder) {
+TEST_F(Responsable, RetirerEntreeEtChangerArticleKeepTheOthersInOrder) {
   ColonneEntiers tRef{5, 7, 9};
   ColonneReels tPoids{1, 2, 3};
   ColonneReels tVol{4, 5, 6};
@@ -272,7 +272,7 @@ TEST(ChangementsCatalogue, RetirerEntreeEtChangerArticleKeepTheOthersInOrder) {
 }
 
 // A client added where a deleted one was starts afresh, whatever that one held.
-TEST(ChangementsClients, InsererClientTestsTheNumberThenTheCapacity) {
+TEST_F(Responsable, InsererClientTestsTheNumberThenTheCapacity) {
   const struct {
     const char* nom;
     int tPhysique;

@@ -225,4 +225,83 @@ TEST_F(Stockage, AFileThatCouldNotBeReadIsNeverReplaced) {
   EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"});
 }
 
+// Every failure a save can meet, found by running it once to record its calls through the seam,
+// then again failing each of them in turn (as SQLite's fault-injection loops do), for each of
+// the three files, the client file with a small rest and with a large one: the file is entirely
+// old or entirely new, a save reported failed left it old and said so in its own words, no
+// descriptor stays open, and the next save, which succeeds, leaves no temporary file.
+TEST_F(Stockage, EveryCallOfASaveThatFailsLeavesTheFileOldOrNew) {
+  enum class Fichier { articles, clients, motDePasse };
+  const struct {
+    const char* nom;
+    Fichier fichier;
+    std::string ancien;
+    std::string nouveau;
+    std::string erreur;
+  } cas[] = {
+      {"articles", Fichier::articles, "1 1 1 1\n",
+       "\t 1\t  1.00\t 1.00\t 1.00\n\t 9\t  0.00\t 0.00\t 0.00\n",
+       "\n Problème ouverture ficher\n"},
+      {"clients, a small rest", Fichier::clients, "1 5 0\n2 3 1\nx\n",
+       "1 5.00 0\n2 3.00 1\n9 0.00 0\nx\n", std::string("fopen: ") + std::strerror(EIO) + "\n"},
+      {"clients, a large rest", Fichier::clients, "1 5 0\n2 3 1\nx\n" + std::string(100000, ' '),
+       "1 5.00 0\n2 3.00 1\n9 0.00 0\nx\n" + std::string(100000, ' '),
+       std::string("fopen: ") + std::strerror(EIO) + "\n"},
+      {"password", Fichier::motDePasse, "erxwltxh 3", "ghi 3",
+       "Erreur lors de l'ouverture du fichier.\n"},
+  };
+  for (const auto& c : cas) {
+    const std::string fichier = chemin(c.fichier == Fichier::articles  ? "donnee/articles.txt"
+                                       : c.fichier == Fichier::clients ? "donnee/client.txt"
+                                                                       : "donnee/mdp.txt");
+    // Loads the file, adds entry 9 to its table and saves it through `systeme`.
+    const auto sauverUneFois = [&](const SystemeFichiers& systeme) {
+      deposerFichier(fichier, c.ancien);
+      if (c.fichier == Fichier::motDePasse) {
+        std::string mdp = "def";
+        ::testing::internal::CaptureStderr();
+        const int resultat = enregistrerMotDePasse(mdp, 3, dossier_.stockage(systeme));
+        erreur = ::testing::internal::GetCapturedStderr();
+        return resultat == 0;
+      }
+      const Table table = c.fichier == Fichier::clients ? Table::clients : Table::articles;
+      const int nombre = charger(table);
+      tNumClient[static_cast<std::size_t>(nombre)] = 9;
+      tCagnotte[static_cast<std::size_t>(nombre)] = 0;
+      tSus[static_cast<std::size_t>(nombre)] = 0;
+      tRef[static_cast<std::size_t>(nombre)] = 9;
+      tPoids[static_cast<std::size_t>(nombre)] = 0;
+      tVol[static_cast<std::size_t>(nombre)] = 0;
+      tPrix[static_cast<std::size_t>(nombre)] = 0;
+      return sauver(table, nombre + 1, systeme);
+    };
+    std::size_t appels = 0;
+    {
+      SystemeSimule systeme;
+      ASSERT_TRUE(sauverUneFois(systeme.systeme())) << c.nom;
+      appels = systeme.appels().size();
+    }
+    ASSERT_GT(appels, 10U) << c.nom;
+    for (std::size_t k = 1; k <= appels; ++k) {
+      SystemeSimule systeme;
+      systeme.echouerAppelNumero(k, EIO);
+      const bool sauve = sauverUneFois(systeme.systeme());
+      const AppelVu vu = systeme.appels().at(k - 1);
+      const std::string quoi = std::string(c.nom) + ", call " + std::to_string(k) + " (" +
+                               nomAppel(vu.appel) + " " + vu.chemin + ")";
+      EXPECT_EQ(contenuFichier(fichier), sauve ? c.nouveau : c.ancien) << quoi;
+      if (!sauve) {
+        EXPECT_EQ(erreur, c.erreur) << quoi;
+      }
+      EXPECT_TRUE(systeme.toutFerme()) << quoi;
+      resteClients = ResteDuFichier{};
+      resteArticles = ResteDuFichier{};
+      ASSERT_TRUE(sauverUneFois(systemeReel())) << quoi;
+      EXPECT_EQ(contenuFichier(fichier), c.nouveau) << quoi;
+      EXPECT_EQ(fichiers(), std::set<std::string>{fs::path(fichier).filename().string()}) << quoi;
+      fs::remove(fichier);
+    }
+  }
+}
+
 }  // namespace
