@@ -282,6 +282,8 @@ class Essais:
                    "boutique-init : option inconnue : -x\n" + essayez)
         self.refus("two folders", ["a", "b"], "", rien, 2, "",
                    "boutique-init : un seul DOSSIER est attendu.\n" + essayez)
+        self.refus("an empty DOSSIER", [""], "abc\nabc\n", rien, 2, "",
+                   "boutique-init : DOSSIER ne peut pas être vide.\n" + essayez)
         fichier = lambda travail: open(os.path.join(travail, "f"), "w").close()
         self.refus("a file as DOSSIER", ["f"], "abc\nabc\n", fichier, 1, "",
                    "boutique-init : f n'est pas un dossier." + RIEN)

@@ -430,6 +430,11 @@ TEST_F(NouvelleBoutique, ARunRefusedSaysWhyAndMakesNothing) {
        "",
        kStatutUsage,
        prefixe + "un seul DOSSIER est attendu.\nEssayez « boutique-init --help ».\n"},
+      {"an empty folder name",
+       {""},
+       "abc\nabc\n",
+       kStatutUsage,
+       prefixe + "DOSSIER ne peut pas être vide.\nEssayez « boutique-init --help ».\n"},
   };
   for (const auto& c : cas) {
     std::vector<const char*> arguments = {"boutique-init"};
