@@ -2,13 +2,16 @@
 // making of the data folder and its files in a preparation folder, which then appear at once.
 #include "init/initialisation.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -52,6 +55,9 @@ constexpr const char* kAide =
     "incorrect. Voir boutique-init(1) et boutique(1).\n";
 
 constexpr const char* kRienEcrit = " Rien n'a été écrit.\n";
+// Why an existing data folder is refused: only a rename can make a shop appear whole.
+constexpr const char* kAbsentOuVide =
+    " : une boutique se crée dans un dossier donnee absent ou vide";
 
 // What creerBoutique has made so far through `systeme`, to be undone if a later step fails.
 struct Creations {
@@ -107,12 +113,23 @@ std::string dans(const std::string& dossier, std::string_view chemin) {
   return resultat.append(chemin);
 }
 
-// The preparation folder beside the data folder of the shop in `racine`, and the one inside it.
+// The preparation folder beside the data folder of the shop in `racine`, where a set-up makes the
+// shop, and the one inside it, where earlier set-ups made it when the data folder existed.
 std::string preparationVoisine(const std::string& racine) {
   return dans(dossierDe(cheminsDonnees(racine).dossier), kNomPreparation);
 }
 std::string preparationInterne(const std::string& racine) {
   return dans(cheminsDonnees(racine).dossier, kNomPreparation);
+}
+
+// `chemin` without the slashes that end it ("/" stays so): the same folder, named as the messages
+// name it, and as lstat must see it to tell a link from the folder it leads to (a name that ends
+// with a slash is followed).
+std::string sansBarresFinales(std::string chemin) {
+  while (chemin.size() > 1 && chemin.back() == '/') {
+    chemin.pop_back();
+  }
+  return chemin;
 }
 
 // Whether `a` and `b` name one regular file (the same inode on the same device).
@@ -140,25 +157,58 @@ void supprimerPreparation(const std::string& preparation, const SystemeFichiers&
 
 // Takes the set-up lock of the folder `racine`, an exclusive flock that the system drops with the
 // process however it ends: two set-ups in one folder take turns, so that neither removes what
-// the other is preparing. Empty when the folder cannot be opened or locked (a file system
-// without locks), where the set-up goes on unlocked.
+// the other is preparing. Empty, errno set, when the folder cannot be opened (one the user may
+// write but not read) or locked (a file system without locks): the set-up then does not go on.
 DescripteurGarde verrouiller(const std::string& racine, const SystemeFichiers& systeme) {
   DescripteurGarde dossier(systeme.ouvrir(racine.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0),
                            systeme);
   if (dossier.descripteur() < 0 || systeme.verrouiller(dossier.descripteur(), LOCK_EX) != 0) {
-    return {};
+    const int erreur = errno;
+    dossier = DescripteurGarde();
+    errno = erreur;
   }
   return dossier;
 }
 
-// Makes the three files of a new shop in the new folder `preparation`, named `relative` in the
-// shop's folder, each written by its own saver, which reports a failure in its own words. False
-// with errno set and `cheminEnCause` named when a step fails; what was made stays in `creations`.
-bool preparer(const std::string& preparation, const std::string& relative, const std::string& mdp,
-              int decalage, Creations& creations, std::string& cheminEnCause) {
+// Whether the folder `dossier` holds nothing but "." and "..", in `vide`. False with errno set
+// when it cannot be read.
+bool lireSiVide(const std::string& dossier, const SystemeFichiers& systeme, bool& vide) {
+  const DescripteurGarde ouvert(
+      systeme.ouvrir(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme);
+  if (ouvert.descripteur() < 0) {
+    return false;
+  }
+  alignas(dirent64) std::array<char, 4096> tampon{};
+  for (;;) {
+    const ssize_t donnes = systeme.lireEntrees(ouvert.descripteur(), tampon.data(), tampon.size());
+    if (donnes <= 0) {
+      vide = donnes == 0;
+      return donnes == 0;
+    }
+    // Each record holds its own length; its name ends with a NUL.
+    for (std::size_t debut = 0; debut < static_cast<std::size_t>(donnes);) {
+      const char* enregistrement = tampon.data() + debut;
+      decltype(dirent64::d_reclen) longueur = 0;
+      std::memcpy(&longueur, enregistrement + offsetof(dirent64, d_reclen), sizeof longueur);
+      const std::string_view nom(enregistrement + offsetof(dirent64, d_name));
+      if (nom != "." && nom != "..") {
+        vide = false;
+        return true;
+      }
+      debut += longueur;
+    }
+  }
+}
+
+// Makes the three files of a new shop in the new folder `preparation`, beside the data folder,
+// each written by its own saver, which reports a failure in its own words. False with errno set
+// and `cheminEnCause` named when a step fails; what was made stays in `creations`.
+bool preparer(const std::string& preparation, const std::string& mdp, int decalage,
+              Creations& creations, std::string& cheminEnCause) {
   const std::vector<std::string> relatifs = fichiersDeDonnees();
   if (creations.systeme.creerDossier(preparation.c_str(), kModeDossier) != 0) {
-    cheminEnCause = relative;  // what a killed set-up left and holds more, or a race
+    // What a killed set-up left and holds more than its files, or a race.
+    cheminEnCause = kNomPreparation;
     return false;
   }
   creations.dossiers.push_back(preparation);
@@ -185,38 +235,38 @@ bool preparer(const std::string& preparation, const std::string& relative, const
   return false;
 }
 
-// Renames the prepared folder into the data folder `donnees` that does not exist, without
-// replacing anything, then puts the shop's folder on disk. Where the file system cannot rename
-// without replacing, a plain rename, which replaces no folder that holds anything, nor any file.
-// Returns 0, or -1 when something is there now, -2 on another failure (errno set).
+// Gives the prepared folder `preparation` the permissions, owner and group of the empty data
+// folder it is to replace, as far as the user may set them. False with errno set on failure.
+bool donnerAttributs(const std::string& preparation, const struct stat& vide,
+                     const SystemeFichiers& systeme) {
+  const DescripteurGarde dossier(
+      systeme.ouvrir(preparation.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme);
+  return dossier.descripteur() >= 0 && garderAttributs(systeme, dossier.descripteur(), vide);
+}
+
+// Renames the prepared folder into the data folder `donnees`, then puts the shop's folder on
+// disk. Where there is none, the rename replaces nothing (where the file system cannot rename so,
+// a plain rename, which replaces no folder that holds anything, nor any file). Where `vide`, the
+// empty folder there, is, the prepared folder takes its attributes and replaces it by a plain
+// rename, which fails rather than replace a folder that something has appeared in. Returns 0, or
+// -1 when something is there now, -2 on another failure (errno set).
 int renommerEnPlace(const std::string& preparation, const std::string& donnees,
-                    const SystemeFichiers& systeme) {
-  if (systeme.renommerSansRemplacer(preparation.c_str(), donnees.c_str()) != 0 &&
-      ((errno != EINVAL && errno != ENOSYS) ||
-       systeme.renommer(preparation.c_str(), donnees.c_str()) != 0)) {
+                    const struct stat* vide, const SystemeFichiers& systeme) {
+  bool renomme = false;
+  if (vide != nullptr) {
+    if (!donnerAttributs(preparation, *vide, systeme)) {
+      return -2;
+    }
+    renomme = systeme.renommer(preparation.c_str(), donnees.c_str()) == 0;
+  } else {
+    renomme = systeme.renommerSansRemplacer(preparation.c_str(), donnees.c_str()) == 0 ||
+              ((errno == EINVAL || errno == ENOSYS) &&
+               systeme.renommer(preparation.c_str(), donnees.c_str()) == 0);
+  }
+  if (!renomme) {
     return errno == EEXIST || errno == ENOTEMPTY ? -1 : -2;
   }
   synchroniserDossier(dossierDe(donnees), systeme);
-  return 0;
-}
-
-// Links the prepared files into the data folder that exists, the password file last: a shop is
-// whole once it is there, and a set-up killed before leaves files that the next one recognises.
-// Nothing is replaced. Returns 0, or -1 when a data file is there, -2 on another failure (errno
-// set), `cheminEnCause` naming it; each link made is in `creations`.
-int lierDans(const CheminsDonnees& donnees, const std::string& preparation, Creations& creations,
-             std::string& cheminEnCause) {
-  const std::vector<std::string> relatifs = fichiersDeDonnees();
-  const std::vector<std::string> sources = cheminsDe(cheminsDansDossier(preparation));
-  const std::vector<std::string> cibles = cheminsDe(donnees);
-  for (std::size_t i = 0; i < cibles.size(); ++i) {
-    if (creations.systeme.lier(sources[i].c_str(), cibles[i].c_str()) != 0) {
-      cheminEnCause = relatifs[i];
-      return errno == EEXIST ? -1 : -2;
-    }
-    creations.fichiers.push_back(cibles[i]);
-  }
-  synchroniserDossier(donnees.dossier, creations.systeme);
   return 0;
 }
 
@@ -241,6 +291,16 @@ void signalerEchec(const std::string& dossier, const std::string& cheminEnCause)
   }
 }
 
+// Says that `chemin` is a symbolic link that leads nowhere.
+void signalerLienSansCible(const std::string& chemin) {
+  signaler(chemin + " est un lien symbolique qui ne mène à rien." + kRienEcrit);
+}
+
+// Says that the folder `dossier` cannot be locked, for the reason errno gives.
+void signalerSansVerrou(const std::string& dossier) {
+  signaler("impossible de verrouiller le dossier " + dossier + " : " + raison() + "." + kRienEcrit);
+}
+
 void refuserDonneesExistantes(const std::string& dossier,
                               const std::vector<std::string>& existants) {
   for (const std::string& chemin : existants) {
@@ -262,25 +322,31 @@ bool verifierDossierAbsent(const std::string& dossier, const SystemeFichiers& sy
   return true;
 }
 
-// Whether a shop can be made in the folder `dossier` that exists, with the message why not:
-// where its files go (the data folder when there is one, else the folder) must be writable,
-// and none of them may be there.
-bool verifierDossierPresent(const std::string& dossier, const SystemeFichiers& systeme) {
-  // A folder the user may not enter cannot hold the shop's files.
-  if (systeme.acceder(dossier.c_str(), X_OK) != 0) {
-    signaler("impossible d'entrer dans le dossier " + dossier + " : " + raison() + "." +
-             kRienEcrit);
-    return false;
-  }
+// Whether a shop can be made in the data folder of `dossier`, the folder `etatDossier` says, with
+// the message why not: where its files go (the data folder when there is one, else `dossier`)
+// must be writable; a data folder there must be an empty folder itself, on the disk of `dossier`,
+// which a rename can replace whole.
+bool verifierDonnees(const std::string& dossier, const struct stat& etatDossier,
+                     const SystemeFichiers& systeme) {
   const CheminsDonnees donnees = cheminsDonnees(dossier);
+  const std::string nom = dans(dossier, dossierDonnees());
   const std::vector<std::string> relatifs = fichiersDeDonnees();
-  struct stat etat {};
-  if (systeme.etat(donnees.dossier.c_str(), etat) != 0) {
+  struct stat lien {};
+  if (systeme.etatLien(donnees.dossier.c_str(), lien) != 0) {
     if (errno != ENOENT || systeme.acceder(dossier.c_str(), W_OK | X_OK) != 0) {
       signalerEchec(dossier, dossierDonnees());
       return false;
     }
     return true;
+  }
+  struct stat etat = lien;
+  if (S_ISLNK(lien.st_mode) && systeme.etat(donnees.dossier.c_str(), etat) != 0) {
+    if (errno == ENOENT) {
+      signalerLienSansCible(nom);
+    } else {
+      signaler("impossible d'utiliser le dossier " + nom + " : " + raison() + "." + kRienEcrit);
+    }
+    return false;
   }
   if (!S_ISDIR(etat.st_mode)) {
     errno = ENOTDIR;
@@ -294,11 +360,52 @@ bool verifierDossierPresent(const std::string& dossier, const SystemeFichiers& s
     refuserDonneesExistantes(dossier, existants);
     return false;
   }
+  // Files linked one by one into a folder would not appear at once: a kill between two links
+  // would leave a shop without its password.
+  if (S_ISLNK(lien.st_mode)) {
+    signaler(nom + " est un lien symbolique" + kAbsentOuVide + "." + kRienEcrit);
+    return false;
+  }
+  if (lien.st_dev != etatDossier.st_dev) {
+    signaler(nom + " est un point de montage" + kAbsentOuVide + ", sur le disque de " + dossier +
+             "." + kRienEcrit);
+    return false;
+  }
+  bool vide = false;
+  if (!lireSiVide(donnees.dossier, systeme, vide)) {
+    signaler("impossible de lire le dossier " + nom + " : " + raison() + "." + kRienEcrit);
+    return false;
+  }
+  if (!vide) {
+    signaler(nom + " n'est pas vide" + kAbsentOuVide + "." + kRienEcrit);
+    return false;
+  }
   return true;
+}
+
+// Whether a shop can be made in the folder `dossier` that exists, the one `etat` says, with the
+// message why not. What a killed set-up left there is taken back first, under the folder's lock,
+// so that it neither blocks this one nor stays; without the lock nothing goes on.
+bool verifierDossierPresent(const std::string& dossier, const struct stat& etat,
+                            const SystemeFichiers& systeme) {
+  // A folder the user may not enter cannot hold the shop's files.
+  if (systeme.acceder(dossier.c_str(), X_OK) != 0) {
+    signaler("impossible d'entrer dans le dossier " + dossier + " : " + raison() + "." +
+             kRienEcrit);
+    return false;
+  }
+  const DescripteurGarde verrou = verrouiller(dossier, systeme);
+  if (verrou.descripteur() < 0) {
+    signalerSansVerrou(dossier);
+    return false;
+  }
+  reprendreCreationInterrompue(dossier, systeme);
+  return verifierDonnees(dossier, etat, systeme);
 }
 
 // Whether a shop can be made in `dossier`, with the message why not: checked before the
 // password is asked for, so that it is not typed in vain.
+// REQUIRES: `dossier` does not end with a slash, but for "/".
 bool verifierDossier(const std::string& dossier, const SystemeFichiers& systeme) {
   struct stat etat {};
   if (systeme.etat(dossier.c_str(), etat) == 0) {
@@ -306,10 +413,16 @@ bool verifierDossier(const std::string& dossier, const SystemeFichiers& systeme)
       signaler(dossier + " n'est pas un dossier." + kRienEcrit);
       return false;
     }
-    return verifierDossierPresent(dossier, systeme);
+    return verifierDossierPresent(dossier, etat, systeme);
   }
+  // A link to itself is ELOOP: it is no missing folder to make.
   if (errno != ENOENT) {
     signaler("impossible d'utiliser le dossier " + dossier + " : " + raison() + "." + kRienEcrit);
+    return false;
+  }
+  struct stat lien {};
+  if (systeme.etatLien(dossier.c_str(), lien) == 0) {
+    signalerLienSansCible(dossier);
     return false;
   }
   return verifierDossierAbsent(dossier, systeme);
@@ -373,6 +486,8 @@ int creerDans(const LigneDeCommande& ligne, const std::string& mdp,
   }
   if (resultat == -1) {
     refuserDonneesExistantes(dossier, {cheminEnCause});
+  } else if (resultat == -3) {
+    signalerSansVerrou(dossier);
   } else {
     signalerEchec(dossier, cheminEnCause);
   }
@@ -445,40 +560,54 @@ void reprendreCreationInterrompue(const std::string& racine, const SystemeFichie
 int creerBoutique(const std::string& mdp, int decalage, const std::string& racine,
                   const SystemeFichiers& systeme, std::string& cheminEnCause) {
   Creations creations{systeme, {}, {}};
-  if (racine != "." && !assurerDossier(racine, creations)) {
-    cheminEnCause.clear();
-    return -2;
-  }
-  const DescripteurGarde verrou = verrouiller(racine, systeme);
-  reprendreCreationInterrompue(racine, systeme);
-  const CheminsDonnees donnees = cheminsDonnees(racine);
-  struct stat etat {};
-  const bool dossierPresent = systeme.etat(donnees.dossier.c_str(), etat) == 0;
-  if ((dossierPresent && !S_ISDIR(etat.st_mode)) || (!dossierPresent && errno != ENOENT)) {
-    if (dossierPresent) {
-      errno = ENOTDIR;
-    }
-    cheminEnCause = dossierPresent ? fichiersDeDonnees()[0] : dossierDonnees();
-    creations.defaire();
-    return -2;
-  }
-  const std::string preparation =
-      dossierPresent ? preparationInterne(racine) : preparationVoisine(racine);
-  const std::string relative =
-      dossierPresent ? dans(dossierDonnees(), kNomPreparation) : std::string(kNomPreparation);
-  int resultat = -2;
-  if (preparer(preparation, relative, mdp, decalage, creations, cheminEnCause)) {
-    resultat = dossierPresent ? lierDans(donnees, preparation, creations, cheminEnCause)
-                              : renommerEnPlace(preparation, donnees.dossier, systeme);
-    if (resultat != 0 && !dossierPresent) {
-      cheminEnCause = dossierDonnees();
-    }
-  }
-  if (resultat != 0) {
+  const auto echec = [&](int resultat, const std::string& chemin) {
+    cheminEnCause = chemin;
     creations.defaire();
     return resultat;
+  };
+  if (racine != "." && !assurerDossier(racine, creations)) {
+    return echec(-2, "");
   }
-  supprimerPreparation(preparation, systeme);  // renamed, there is nothing left of it
+  // Held until the shop is in place, the clean-up of a killed set-up included.
+  const DescripteurGarde verrou = verrouiller(racine, systeme);
+  if (verrou.descripteur() < 0) {
+    return echec(-3, "");
+  }
+  reprendreCreationInterrompue(racine, systeme);
+  const CheminsDonnees donnees = cheminsDonnees(racine);
+  struct stat lien {};
+  const bool nomPris = systeme.etatLien(donnees.dossier.c_str(), lien) == 0;
+  if (!nomPris && errno != ENOENT) {
+    return echec(-2, dossierDonnees());
+  }
+  struct stat etat = lien;
+  if (nomPris && S_ISLNK(lien.st_mode) && systeme.etat(donnees.dossier.c_str(), etat) != 0) {
+    // A link to nothing is there all the same, and a loop of links is no folder.
+    return echec(errno == ENOENT ? -1 : -2, dossierDonnees());
+  }
+  if (nomPris && !S_ISDIR(etat.st_mode)) {
+    errno = ENOTDIR;
+    return echec(-2, fichiersDeDonnees()[0]);
+  }
+  if (nomPris) {
+    const std::vector<std::string> existants = fichiersExistants(racine, systeme);
+    if (!existants.empty()) {
+      return echec(-1, existants.front());
+    }
+    if (S_ISLNK(lien.st_mode)) {
+      return echec(-1, dossierDonnees());  // a rename would replace the link, not its folder
+    }
+  }
+  const std::string preparation = preparationVoisine(racine);
+  if (!preparer(preparation, mdp, decalage, creations, cheminEnCause)) {
+    creations.defaire();
+    return -2;
+  }
+  const int resultat =
+      renommerEnPlace(preparation, donnees.dossier, nomPris ? &lien : nullptr, systeme);
+  if (resultat != 0) {
+    return echec(resultat, dossierDonnees());
+  }
   return 0;
 }
 
@@ -488,11 +617,7 @@ int initialiserBoutique(int argc, const char* const* argv, const SystemeFichiers
           lireLigneDeCommande(argc, argv, "boutique-init", kAide, ligne)) {
     return *statut;
   }
-  {
-    // What a killed set-up left is removed first, so that it neither blocks this one nor stays.
-    const DescripteurGarde verrou = verrouiller(ligne.dossier, systeme);
-    reprendreCreationInterrompue(ligne.dossier, systeme);
-  }
+  ligne.dossier = sansBarresFinales(ligne.dossier);
   if (!verifierDossier(ligne.dossier, systeme)) {
     return kStatutRefus;
   }

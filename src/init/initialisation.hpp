@@ -22,9 +22,9 @@ inline constexpr int kStatutRefus = 1;   // nothing was made: a folder, a passwo
 inline constexpr int kDecalageMin = 1;
 inline constexpr int kDecalageMax = 25;
 
-// The folder a new shop's files are made in before they become the shop's: beside the data
-// folder when there is none yet (it is then renamed into place), inside it when there is one
-// (its files are then linked into it). What a killed set-up left there is removed by the next.
+// The folder a new shop's files are made in before they become the shop's, beside the data folder:
+// it is then renamed into place. Earlier set-ups made it inside a data folder that existed and
+// linked its files into it. What a killed set-up left in either place is removed by the next.
 inline constexpr std::string_view kNomPreparation = "boutique-init.tmp";
 
 // Returns why the manager's login could never accept `mdp`, as a French phrase without a final
@@ -53,24 +53,28 @@ std::vector<std::string> fichiersExistants(const std::string& racine,
 
 // Removes what a set-up of a shop in `racine`, killed before its end, left there: its
 // preparation folders and, in a data folder that existed before it and holds no password file,
-// the files it had linked there before the password file (those are the preparation's own, as
-// their inode says). A shop it completed is kept whole. Touches nothing else.
+// the files an earlier set-up had linked there before the password file (those are the
+// preparation's own, as their inode says). A shop it completed is kept whole. Touches nothing
+// else. REQUIRES: the caller holds the set-up lock of `racine`.
 void reprendreCreationInterrompue(const std::string& racine, const SystemeFichiers& systeme);
 
 // Creates a new shop in the folder `racine`: that folder when missing, the data folder with an
 // empty catalogue, an empty client table and the password file holding `mdp` enciphered with
 // `decalage`, which only its owner may read or write. The files are made by their own savers in
-// a preparation folder, then appear together: the folder renamed into place without replacing
-// anything, or, in a data folder that exists, linked into it, the password last. Nothing that
-// exists is ever replaced, and on failure everything this call made is removed again.
+// a preparation folder, which then becomes the data folder by one rename: where there is none,
+// without replacing anything; where there is an empty folder, in its place, with its
+// permissions, owner and group. All of it under the set-up lock of `racine`, after taking back
+// what a killed set-up left. Nothing else that exists is ever replaced (a data folder that holds
+// anything, a link in its place), and on failure everything this call made is removed again.
 // `cheminEnCause` then names the path at fault relative to `racine` (empty: `racine` itself).
 // Returns 0 when created, -1 when that path already existed, -2 when the system refused a step
-// (errno then holds the reason; a failed save has written its own error text).
+// (errno then holds the reason; a failed save has written its own error text), -3 when `racine`
+// could not be locked (errno set).
 int creerBoutique(const std::string& mdp, int decalage, const std::string& racine,
                   const SystemeFichiers& systeme, std::string& cheminEnCause);
 
 // The whole run of boutique-init with its command line, its folders and files through `systeme`,
-// its dialogue on the console; returns the exit status. A folder the shop cannot be made in is
-// refused before the password is asked for; the password is read with the echo off when
-// standard input is a terminal.
+// its dialogue on the console; returns the exit status. A folder the shop cannot be made in, or
+// not whole at once, is refused before the password is asked for, as is one that cannot be
+// locked; the password is read with the echo off when standard input is a terminal.
 int initialiserBoutique(int argc, const char* const* argv, const SystemeFichiers& systeme);

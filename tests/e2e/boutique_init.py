@@ -4,14 +4,18 @@
 - A new shop: the exact dialogue, the three files (empty tables, the password enciphered with a
   shift from 1 to 25, readable by its owner only), and the real boutique then opens it: the
   login accepts the typed password and refuses another one.
+- An empty donnee/ becomes the shop's, with its permissions, owner and group; DOSSIER named
+  with a slash at its end is DOSSIER.
 - Every refusal (a password the login could never accept, two entries that differ, the end of
   input, a donnee/ already holding any of the three files, a wrong call): the exact message
   and status, and the folder left exactly as it was, nothing created.
 - A save the system refuses (a file size limit) leaves no trace of the new shop.
 - A folder the shop cannot be made in (a parent or a DOSSIER it may not write, one it may not
-  enter, a donnee that is no folder or that it may not write) is refused before the password.
-- Killed at any point of its creation, a set-up leaves DOSSIER/donnee absent or whole, and the
-  next set-up in the same DOSSIER succeeds and leaves nothing of the killed one.
+  enter or read, a donnee that is no folder or that it may not write or read), or not whole at
+  once (a link to nothing or to itself, a donnee that is a link or holds anything), is refused
+  before the password.
+- Killed at any point of its creation, a set-up leaves DOSSIER/donnee absent, as it was, or
+  whole, and the next set-up in the same DOSSIER succeeds and leaves nothing of the killed one.
 - On a terminal the password is read with the echo off, and the echo is back afterwards, also
   when a signal ends the program while it waits.
 """
@@ -167,12 +171,12 @@ class Essais:
             self.connexion(nom, boutique, mdp.swapcase(), mdp.swapcase() == mdp)
 
     def dossier_courant(self):
-        """Without DOSSIER the shop is made in the working directory; a donnee/ there with other
-        files in it is kept as it is."""
+        """Without DOSSIER the shop is made in the working directory; an empty donnee/ there
+        becomes the shop's, with its permissions."""
         travail = self.dossier()
-        os.mkdir(os.path.join(travail, "donnee"))
-        with open(os.path.join(travail, "donnee", "notes.txt"), "w") as f:
-            f.write("à garder\n")
+        donnee = os.path.join(travail, "donnee")
+        os.mkdir(donnee)
+        os.chmod(donnee, 0o2750)
         code, sortie, erreur = lancer(self.init, [], "patron\npatron\n", travail)
         nom = "current folder"
         self.verifier(f"{nom}: status", code, 0)
@@ -180,11 +184,49 @@ class Essais:
                       debut(".") + INVITE_MDP + "\n" + INVITE_CONFIRMATION + "\n"
                       + succes(".", "ce dossier"))
         self.verifier(f"{nom}: stderr", erreur, "")
-        self.verifier(f"{nom}: files", sorted(os.listdir(os.path.join(travail, "donnee"))),
-                      ["articles.txt", "client.txt", "mdp.txt", "notes.txt"])
-        with open(os.path.join(travail, "donnee", "notes.txt")) as f:
-            self.verifier(f"{nom}: other file", f.read(), "à garder\n")
+        self.verifier(f"{nom}: files", sorted(os.listdir(travail)), ["donnee"])
+        self.verifier(f"{nom}: data files", sorted(os.listdir(donnee)), list(DONNEES))
+        self.verifier(f"{nom}: donnee's mode", stat.S_IMODE(os.stat(donnee).st_mode), 0o2750)
         self.connexion(nom, travail, "patron", True)
+
+    def donnee_vide_proprietaire(self):
+        """An empty donnee/ of another user, made into a shop by root, stays that user's."""
+        if os.geteuid() != 0:
+            outils_essai.ignorer("an empty donnee's owner: only root may give a folder away")
+        travail = self.dossier()
+        donnee = os.path.join(travail, "b", "donnee")
+        os.makedirs(donnee)
+        os.chown(donnee, 65534, 65534)
+        os.chmod(donnee, 0o770)
+        code, _, erreur = lancer(self.init, ["b"], "patron\npatron\n", travail)
+        nom = "empty donnee of another user"
+        self.verifier(f"{nom}: status", (code, erreur), (0, ""))
+        etat = os.stat(donnee)
+        self.verifier(f"{nom}: owner, group, mode",
+                      (etat.st_uid, etat.st_gid, stat.S_IMODE(etat.st_mode)), (65534, 65534, 0o770))
+        self.verifier(f"{nom}: data files", sorted(os.listdir(donnee)), list(DONNEES))
+        self.connexion(nom, os.path.join(travail, "b"), "patron", True)
+
+    def barre_finale(self):
+        """DOSSIER named with slashes at its end is DOSSIER, and named so: new, or holding an empty
+        donnee/."""
+        for lieu, preparer in (
+                ("new", lambda travail: None),
+                ("empty donnee", lambda travail: os.makedirs(os.path.join(travail, "neuve", "donnee")))):
+            resultats = []
+            for dossier in ("neuve", "neuve/", "neuve//"):
+                travail = self.dossier()
+                preparer(travail)
+                code, sortie, erreur = lancer(self.init, [dossier], "abc\nabc\n", travail)
+                fichiers = {chemin: (genre, contenu if chemin != "neuve/donnee/mdp.txt" else "")
+                            for chemin, (genre, contenu, _) in arbre(travail).items()}
+                resultats.append((code, sortie, erreur, fichiers))
+            nom = f"trailing slash ({lieu})"
+            self.verifier(f"{nom}: a new shop", resultats[0][:3],
+                          (0, debut("neuve") + INVITE_MDP + "\n" + INVITE_CONFIRMATION + "\n"
+                           + succes("neuve", "neuve"), ""))
+            self.verifier(f"{nom}: as without it", resultats[1], resultats[0])
+            self.verifier(f"{nom}: two slashes", resultats[2], resultats[0])
 
     def decalages_tires(self):
         """The shift is drawn anew at each set-up: twelve shops do not all share one shift."""
@@ -282,6 +324,8 @@ class Essais:
                    "boutique-init : option inconnue : -x\n" + essayez)
         self.refus("two folders", ["a", "b"], "", rien, 2, "",
                    "boutique-init : un seul DOSSIER est attendu.\n" + essayez)
+        self.refus("an empty DOSSIER", [""], "abc\nabc\n", rien, 2, "",
+                   "boutique-init : DOSSIER ne peut pas être vide.\n" + essayez)
         fichier = lambda travail: open(os.path.join(travail, "f"), "w").close()
         self.refus("a file as DOSSIER", ["f"], "abc\nabc\n", fichier, 1, "",
                    "boutique-init : f n'est pas un dossier." + RIEN)
@@ -305,6 +349,47 @@ class Essais:
         self.verifier("-- then -b: status", (code, erreur), (0, ""))
         self.verifier("-- then -b: files", sorted(os.listdir(os.path.join(travail, "-b", "donnee"))),
                       list(DONNEES))
+
+    def refus_boutique_pas_entiere(self):
+        """A shop that could not appear whole at once is refused before the password: a DOSSIER
+        or donnee that is a link to nothing or to itself, a donnee that is a link or holds any
+        file. Nothing changes."""
+        boucle = os.strerror(40)  # ELOOP
+        vide = " : une boutique se crée dans un dossier donnee absent ou vide." + RIEN
+
+        def faire(*liens, dossiers=(), fichiers=()):
+            def preparer(travail):
+                for dossier in dossiers:
+                    os.makedirs(os.path.join(travail, dossier))
+                for chemin in fichiers:
+                    with open(os.path.join(travail, chemin), "w") as f:
+                        f.write("à garder\n")
+                for chemin, cible in liens:
+                    os.symlink(cible, os.path.join(travail, chemin))
+            return preparer
+
+        cas = [
+            ("DOSSIER a link to nothing", ["b"], faire(("b", "nulle-part")),
+             "b est un lien symbolique qui ne mène à rien." + RIEN),
+            ("DOSSIER a link to nothing, with a slash", ["b/"], faire(("b", "nulle-part")),
+             "b est un lien symbolique qui ne mène à rien." + RIEN),
+            ("DOSSIER a link to itself", ["b"], faire(("b", "b")),
+             f"impossible d'utiliser le dossier b : {boucle}." + RIEN),
+            ("donnee a link to nothing", ["b"], faire(("b/donnee", "nulle-part"), dossiers=["b"]),
+             "b/donnee est un lien symbolique qui ne mène à rien." + RIEN),
+            ("donnee a link to itself", ["b"], faire(("b/donnee", "donnee"), dossiers=["b"]),
+             f"impossible d'utiliser le dossier b/donnee : {boucle}." + RIEN),
+            ("donnee a link to an empty folder", ["b"],
+             faire(("b/donnee", "../ailleurs"), dossiers=["b", "ailleurs"]),
+             "b/donnee est un lien symbolique" + vide),
+            ("donnee holding another file", ["b"],
+             faire(dossiers=["b/donnee"], fichiers=["b/donnee/notes.txt"]),
+             "b/donnee n'est pas vide" + vide),
+            ("donnee holding a folder", [], faire(dossiers=["donnee/archives"]),
+             "./donnee n'est pas vide" + vide),
+        ]
+        for nom, arguments, preparer, erreur in cas:
+            self.refus(nom, arguments, "abc\nabc\n", preparer, 1, "", "boutique-init : " + erreur)
 
     def sauvegarde_refusee(self):
         """No file may grow beyond 0 bytes: the password file's write fails with EFBIG, and the
@@ -345,6 +430,13 @@ class Essais:
              f"impossible de créer b/donnee : {refuse} " + refus),
             ("a DOSSIER it may not enter", {"b": 0o666}, "b",
              f"impossible d'entrer dans le dossier b : {refuse}" + RIEN),
+            ("a DOSSIER it may write but not read, without donnee", {"b": 0o333}, "b",
+             f"impossible de verrouiller le dossier b : {refuse}" + RIEN),
+            ("a DOSSIER it may write but not read, with an empty donnee",
+             {"b": 0o333, "b/donnee": 0o755}, "b",
+             f"impossible de verrouiller le dossier b : {refuse}" + RIEN),
+            ("a donnee it may not read", {"b": 0o755, "b/donnee": 0o333}, "b",
+             f"impossible de lire le dossier b/donnee : {refuse}" + RIEN),
             ("a donnee that is a file", {"b": 0o755, "b/donnee": None}, "b",
              f"impossible de créer b/donnee/articles.txt : {os.strerror(20)}. " + refus),
             ("a donnee it may not write", {"b": 0o755, "b/donnee": 0o555}, "b",
@@ -392,9 +484,9 @@ class Essais:
 
     def interruptions(self):
         """The set-up killed at points spread over its creation (each fsync slowed by strace, so
-        that the signals land inside it): DOSSIER/donnee is then absent or whole, never half
-        made; in a data folder that was there, its other files stay. A new set-up then succeeds
-        and leaves nothing of the killed one."""
+        that the signals land inside it): DOSSIER/donnee is then as it was (absent, or empty with
+        its permissions) or whole, never half made. A new set-up then succeeds and leaves nothing
+        of the killed one."""
         strace = shutil.which("strace")
         if strace is None:
             outils_essai.ignorer("interrupted set-ups: strace not found")
@@ -402,7 +494,7 @@ class Essais:
         env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         envoyes = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL]
         pauses = [0.0, 0.05, 0.12, 0.2, 0.3, 0.42, 0.55, 0.7]
-        for lieu in ("a new folder", "a data folder with other files"):
+        for lieu in ("a new folder", "an empty data folder"):
             for numero, pause in enumerate(pauses):
                 envoye = envoyes[numero % len(envoyes)]
                 nom = f"set-up killed ({lieu}, {envoye.name} after {pause} s)"
@@ -410,8 +502,7 @@ class Essais:
                 donnee = os.path.join(travail, "b", "donnee")
                 if lieu != "a new folder":
                     os.makedirs(donnee)
-                    with open(os.path.join(donnee, "notes.txt"), "w") as f:
-                        f.write("à garder\n")
+                    os.chmod(donnee, 0o750)
                 preparations = [os.path.join(travail, "b", "boutique-init.tmp"),
                                 os.path.join(donnee, "boutique-init.tmp")]
                 traceur = subprocess.Popen(
@@ -440,24 +531,20 @@ class Essais:
                 finally:
                     arreter(traceur)
                 fichiers = set(os.listdir(donnee)) if os.path.isdir(donnee) else None
-                autres = set() if lieu == "a new folder" else {"notes.txt"}
-                prepare = os.path.join(donnee, "boutique-init.tmp")
-                lies = {f for f in DONNEES if fichiers and f in fichiers and os.path.exists(
-                    os.path.join(prepare, f)) and os.path.samefile(
-                        os.path.join(donnee, f), os.path.join(prepare, f))}
-                # Whole, absent (or as it was), or, in a data folder that was there, the files a
-                # killed run linked before the password file, which the next run recognises.
-                entier = fichiers is not None and set(DONNEES) <= fichiers
-                if not (entier or fichiers in (None, autres) or (
-                        fichiers - {"boutique-init.tmp"} == autres | lies and "mdp.txt" not in lies)):
-                    self.problemes.append(f"{nom}: donnee/ holds {sorted(fichiers)}")
+                # Whole, or as it was: absent, or empty with its permissions.
+                entier = fichiers == set(DONNEES)
+                if not (entier or fichiers == (None if lieu == "a new folder" else set())):
+                    self.problemes.append(f"{nom}: donnee/ holds {sorted(fichiers or [])}")
+                if lieu != "a new folder" and os.path.isdir(donnee):
+                    self.verifier(f"{nom}: donnee's mode", stat.S_IMODE(os.stat(donnee).st_mode),
+                                  0o750)
                 if entier:
                     # A shop made whole: a new set-up refuses it, and takes back what was left.
                     code, _, erreur = lancer(self.init, ["b"], "xyz\nxyz\n", travail)
                     existants = "".join(f"boutique-init : b/donnee/{f} existe déjà.\n" for f in DONNEES)
                     self.verifier(f"{nom}: the next set-up", (code, erreur), (1, existants + JAMAIS))
                     self.verifier(f"{nom}: donnee/ then", sorted(os.listdir(donnee)),
-                                  sorted(set(DONNEES) | autres))
+                                  list(DONNEES))
                     self.mdp_stocke(nom, os.path.join(donnee, "mdp.txt"), "abc")
                     self.connexion(nom, os.path.join(travail, "b"), "abc", True)
                     continue
@@ -466,11 +553,11 @@ class Essais:
                 self.verifier(f"{nom}: what is left", sorted(os.listdir(os.path.join(travail, "b"))),
                               ["donnee"])
                 self.verifier(f"{nom}: donnee/ then", sorted(os.listdir(donnee)),
-                              sorted(set(DONNEES) | autres))
+                              list(DONNEES))
                 self.connexion(nom, os.path.join(travail, "b"), "xyz", True)
-                if autres:
-                    with open(os.path.join(donnee, "notes.txt")) as f:
-                        self.verifier(f"{nom}: other file", f.read(), "à garder\n")
+                if lieu != "a new folder":
+                    self.verifier(f"{nom}: donnee's mode then",
+                                  stat.S_IMODE(os.stat(donnee).st_mode), 0o750)
 
     # A terminal ------------------------------------------------------------------------------
 
@@ -585,7 +672,8 @@ def verification(methode):
 
 VERIFICATIONS = [verification(methode) for methode in (
     "nouvelle_boutique", "dossier_courant", "decalages_tires", "mots_de_passe_refuses",
-    "donnees_existantes", "appels_refuses", "sauvegarde_refusee", "refus_avant_mot_de_passe",
+    "donnee_vide_proprietaire", "barre_finale", "donnees_existantes", "appels_refuses",
+    "refus_boutique_pas_entiere", "sauvegarde_refusee", "refus_avant_mot_de_passe",
     "interruptions", "terminal_echo_coupe", "terminal_signal")]
 
 

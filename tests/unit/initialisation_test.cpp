@@ -1,10 +1,14 @@
 #include "init/initialisation.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -171,9 +175,8 @@ TEST_F(NouvelleBoutique, ADanglingLinkAtADataPathIsNotFollowed) {
   EXPECT_FALSE(fs::exists(chemin("donnee/articles.txt")));
 }
 
-// Each file is written by its own saver, in the preparation folder (beside a data folder that is
-// missing, inside one that is there), which reports the failure in its own words; nothing the
-// creation made stays.
+// Each file is written by its own saver, in the preparation folder beside the data folder (missing,
+// or empty), which reports the failure in its own words; nothing the creation made stays.
 TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
   const std::map<std::string, std::string> erreurs = {
       {"articles.txt", "\n Problème ouverture ficher\n"},
@@ -183,8 +186,7 @@ TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
   for (const auto& [nom, erreur] : erreurs) {
     for (const bool dossierPresent : {true, false}) {
       fs::remove_all(chemin("donnee"));
-      const std::string preparation =
-          dossierPresent ? "donnee/boutique-init.tmp/" : "boutique-init.tmp/";
+      const std::string preparation = "boutique-init.tmp/";
       if (dossierPresent) {
         fs::create_directory(chemin("donnee"));
       }
@@ -263,8 +265,9 @@ TEST_F(NouvelleBoutique, TheNewDataFolderAppearsByOneRenameThatReplacesNothing) 
 }
 
 // What a set-up killed at any point left: its preparation folders go, and in a data folder that
-// was there before it, the files it linked before the password file go with them; a shop it
-// completed, and anything it did not make, stay as they are. The next set-up then succeeds.
+// was there before it, the files an earlier set-up linked before the password file go with them;
+// a shop it completed, and anything it did not make, stay as they are. The next set-up then
+// succeeds once nothing else is in the data folder.
 TEST_F(NouvelleBoutique, WhatAKilledSetUpLeftIsTakenBackByTheNext) {
   const auto preparer = [this](const std::string& dossier) {
     fs::create_directories(chemin(dossier));
@@ -345,6 +348,7 @@ TEST_F(NouvelleBoutique, WhatAKilledSetUpLeftIsTakenBackByTheNext) {
     } else {
       EXPECT_FALSE(fs::exists(chemin("donnee"))) << c.nom;
     }
+    fs::remove(chemin("donnee/notes.txt"));
     std::string cheminEnCause;
     EXPECT_EQ(creer("nouveau", 4, cheminEnCause) == 0, c.refaire) << c.nom;
   }
@@ -430,6 +434,11 @@ TEST_F(NouvelleBoutique, ARunRefusedSaysWhyAndMakesNothing) {
        "",
        kStatutUsage,
        prefixe + "un seul DOSSIER est attendu.\nEssayez « boutique-init --help ».\n"},
+      {"an empty folder name",
+       {""},
+       "abc\nabc\n",
+       kStatutUsage,
+       prefixe + "DOSSIER ne peut pas être vide.\nEssayez « boutique-init --help ».\n"},
   };
   for (const auto& c : cas) {
     std::vector<const char*> arguments = {"boutique-init"};
@@ -448,6 +457,407 @@ TEST_F(NouvelleBoutique, ARunRefusedSaysWhyAndMakesNothing) {
     EXPECT_TRUE(systeme.appelsDe(Appel::CreerDossier).empty()) << c.nom;
     EXPECT_FALSE(fs::exists(chemin("neuve"))) << c.nom;
   }
+}
+
+// Whether the folder `dossier` is locked as a second set-up would find it: through an open of its
+// own, whose flock the set-up's lock refuses.
+bool verrouille(const std::string& dossier) {
+  const int descripteur = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descripteur < 0) {
+    return false;
+  }
+  const bool pris = ::flock(descripteur, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(descripteur);
+  return pris;
+}
+
+// The calls `systeme` saw that change something on disk, as "call path".
+std::vector<std::string> ecritures(const SystemeSimule& systeme) {
+  const std::set<Appel> changent = {
+      Appel::Ecrire,    Appel::ChangerMode,           Appel::ChangerProprietaire,
+      Appel::Renommer,  Appel::RenommerSansRemplacer, Appel::Lier,
+      Appel::Supprimer, Appel::CreerDossier,          Appel::SupprimerDossier};
+  std::vector<std::string> vues;
+  for (const AppelVu& vu : systeme.appels()) {
+    if (changent.contains(vu.appel) ||
+        (vu.appel == Appel::Ouvrir && (vu.argument & (O_WRONLY | O_RDWR | O_CREAT)) != 0)) {
+      vues.push_back(std::string(nomAppel(vu.appel)) + " " + vu.chemin);
+    }
+  }
+  return vues;
+}
+
+// A shop that could not appear whole, or a folder that cannot be locked, is refused before the
+// password is asked for: nothing is shown, nothing typed is read, nothing is written.
+TEST_F(NouvelleBoutique, WhatCouldNotBecomeAWholeShopIsRefusedBeforeThePassword) {
+  const std::string prefixe = "boutique-init : ";
+  const std::string rien = " Rien n'a été écrit.\n";
+  const std::string absentOuVide = " : une boutique se crée dans un dossier donnee absent ou vide.";
+  const std::string boucle = std::strerror(ELOOP);
+  fs::create_symlink("nulle-part", chemin("lien-mort"));
+  fs::create_symlink("boucle", chemin("boucle"));
+  fs::create_directories(chemin("ailleurs"));
+  for (const char* nom : {"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"}) {
+    fs::create_directory(chemin(nom));
+  }
+  fs::create_symlink("nulle-part", chemin("b1/donnee"));
+  fs::create_symlink("donnee", chemin("b2/donnee"));
+  fs::create_symlink("../ailleurs", chemin("b3/donnee"));
+  fs::create_directory(chemin("b4/donnee"));
+  deposerFichier(chemin("b4/donnee/notes.txt"), "à garder");
+  fs::create_directory(chemin("b7/donnee"));
+  fs::create_directory(chemin("b8/donnee"));
+  const struct {
+    const char* nom;
+    std::string dossier;
+    std::function<void(SystemeSimule&)> panne;
+    std::string erreur;
+  } cas[] = {
+      {"a dangling link as the folder",
+       chemin("lien-mort"),
+       {},
+       chemin("lien-mort") + " est un lien symbolique qui ne mène à rien."},
+      {"a dangling link as the folder, with a slash",
+       chemin("lien-mort") + "/",
+       {},
+       chemin("lien-mort") + " est un lien symbolique qui ne mène à rien."},
+      {"a folder linked to itself",
+       chemin("boucle"),
+       {},
+       "impossible d'utiliser le dossier " + chemin("boucle") + " : " + boucle + "."},
+      {"a dangling link as donnee",
+       chemin("b1"),
+       {},
+       chemin("b1") + "/donnee est un lien symbolique qui ne mène à rien."},
+      {"donnee linked to itself",
+       chemin("b2"),
+       {},
+       "impossible d'utiliser le dossier " + chemin("b2") + "/donnee : " + boucle + "."},
+      {"donnee linked to an empty folder",
+       chemin("b3"),
+       {},
+       chemin("b3") + "/donnee est un lien symbolique" + absentOuVide},
+      {"a donnee holding another file",
+       chemin("b4"),
+       {},
+       chemin("b4") + "/donnee n'est pas vide" + absentOuVide},
+      {"a folder that cannot be locked", chemin("b5"),
+       [](SystemeSimule& systeme) { systeme.echouer(Appel::Verrouiller, "", ENOLCK); },
+       "impossible de verrouiller le dossier " + chemin("b5") + " : " + std::strerror(ENOLCK) +
+           "."},
+      {"a folder it may write but not read", chemin("b6"),
+       [this](SystemeSimule& systeme) { systeme.echouer(Appel::Ouvrir, chemin("b6"), EACCES); },
+       "impossible de verrouiller le dossier " + chemin("b6") + " : " + std::strerror(EACCES) +
+           "."},
+      {"a donnee it may not read", chemin("b7"),
+       [this](SystemeSimule& systeme) {
+         systeme.echouer(Appel::Ouvrir, chemin("b7/donnee"), EACCES);
+       },
+       "impossible de lire le dossier " + chemin("b7") + "/donnee : " + std::strerror(EACCES) +
+           "."},
+      {"a donnee whose entries cannot be read", chemin("b8"),
+       [](SystemeSimule& systeme) { systeme.echouer(Appel::LireEntrees, "", EIO); },
+       "impossible de lire le dossier " + chemin("b8") + "/donnee : " + std::strerror(EIO) + "."},
+  };
+  for (const auto& c : cas) {
+    SystemeSimule systeme;
+    if (c.panne) {
+      c.panne(systeme);
+    }
+    const char* const arguments[] = {"boutique-init", c.dossier.c_str()};
+    taper("abc\nabc\n");
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutRefus) << c.nom;
+    const std::string erreur = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(erreur, std::string(prefixe).append(c.erreur).append(rien)) << c.nom;
+    EXPECT_EQ(sortieCapturee(), "") << c.nom;
+    EXPECT_EQ(reste(), "abc\nabc\n") << c.nom;
+    EXPECT_EQ(ecritures(systeme), std::vector<std::string>{}) << c.nom;
+    EXPECT_TRUE(systeme.toutFerme()) << c.nom;
+  }
+  EXPECT_EQ(contenuDossier(chemin("b4/donnee")),
+            (std::map<std::string, std::string>{{"notes.txt", "à garder"}}));
+}
+
+// The data folder's entries are read to their end, however few the system gives at a time.
+TEST_F(NouvelleBoutique, EveryEntryOfTheDataFolderIsRead) {
+  SystemeSimule simule;
+  SystemeFichiers systeme = simule.systeme();
+  std::size_t lectures = 0;
+  systeme.lireEntrees = [&](int descripteur, char* tampon, std::size_t) {
+    ++lectures;
+    return simule.systeme().lireEntrees(descripteur, tampon, 32);  // one record a call
+  };
+  fs::create_directories(chemin("b/donnee"));
+  deposerFichier(chemin("b/donnee/zz"), "");
+  const std::string dossier = chemin("b");
+  const char* const arguments[] = {"boutique-init", dossier.c_str()};
+  taper("abc\nabc\n");
+  capturerSortie();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(initialiserBoutique(2, arguments, systeme), kStatutRefus);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "boutique-init : " + dossier +
+                "/donnee n'est pas vide : une boutique se crée dans un dossier donnee absent ou "
+                "vide. Rien n'a été écrit.\n");
+  EXPECT_EQ(sortieCapturee(), "");
+  EXPECT_GE(lectures, 2U);
+}
+
+// A data folder that is a mount point cannot be replaced by a rename from the folder above it.
+TEST_F(NouvelleBoutique, ADataFolderOnAnotherDiskIsRefusedBeforeThePassword) {
+  SystemeSimule simule;
+  SystemeFichiers systeme = simule.systeme();
+  const std::string donnee = chemin("donnee");
+  systeme.etatLien = [&simule, donnee](const char* nom, struct stat& etat) {
+    const int fait = simule.systeme().etatLien(nom, etat);
+    if (fait == 0 && donnee == nom) {
+      ++etat.st_dev;
+    }
+    return fait;
+  };
+  const std::string dossier = fs::path(donnee).parent_path().string();
+  const char* const arguments[] = {"boutique-init", dossier.c_str()};
+  taper("abc\nabc\n");
+  capturerSortie();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(initialiserBoutique(2, arguments, systeme), kStatutRefus);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "boutique-init : " + dossier +
+                "/donnee est un point de montage : une boutique se crée dans un dossier donnee "
+                "absent ou vide, sur le disque de " +
+                dossier + ". Rien n'a été écrit.\n");
+  EXPECT_EQ(sortieCapturee(), "");
+  EXPECT_EQ(ecritures(simule), std::vector<std::string>{});
+}
+
+// A folder named with slashes at its end is the folder itself, and named so.
+TEST_F(NouvelleBoutique, AFolderNamedWithATrailingSlashIsTheSameFolder) {
+  for (const std::string nom : {"neuve/", "vide//"}) {
+    if (nom == "vide//") {
+      fs::create_directories(chemin("vide/donnee"));
+    }
+    const std::string dossier = chemin(nom);
+    const std::string sansBarre = chemin(nom.substr(0, nom.find('/')));
+    const char* const arguments[] = {"boutique-init", dossier.c_str()};
+    taper("abc\nabc\n");
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initialiserBoutique(2, arguments, systemeReel()), kStatutSucces) << nom;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << nom;
+    const std::string sortie = sortieCapturee();
+    EXPECT_TRUE(sortie.starts_with("Création d'une boutique dans " + sansBarre + "/donnee\n"))
+        << sortie;
+    EXPECT_TRUE(sortie.ends_with("Lancez boutique depuis " + sansBarre + " pour l'ouvrir.\n"))
+        << sortie;
+    EXPECT_EQ(nomsDansDossier(sansBarre), std::set<std::string>{"donnee"}) << nom;
+    EXPECT_EQ(nomsDansDossier(sansBarre + "/donnee"),
+              (std::set<std::string>{"articles.txt", "client.txt", "mdp.txt"}))
+        << nom;
+  }
+}
+
+// An empty data folder is replaced whole, by one rename of the prepared folder over it, which
+// first takes its permissions, owner and group.
+TEST_F(NouvelleBoutique, AnEmptyDataFolderIsReplacedWithItsModeAndOwner) {
+  fs::permissions(chemin("donnee"), fs::perms(02750));
+  SystemeSimule systeme;
+  systeme.simulerProprietaire(chemin("donnee"), 4242, 4343, Droits::Root);
+  std::string cheminEnCause;
+  ASSERT_EQ(creer("nouveau", 4, cheminEnCause, systeme.systeme()), 0);
+  EXPECT_EQ(contenuDossier(chemin("donnee")).size(), 3U);
+  struct stat etat {};
+  ASSERT_EQ(::stat(chemin("donnee").c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_mode & 07777, 02750U);
+  const std::vector<AppelVu> proprietaires = systeme.appelsDe(Appel::ChangerProprietaire);
+  const std::string preparation = chemin("boutique-init.tmp");
+  const auto donne = std::find_if(proprietaires.begin(), proprietaires.end(),
+                                  [&](const AppelVu& vu) { return vu.chemin == preparation; });
+  ASSERT_NE(donne, proprietaires.end());
+  EXPECT_EQ(donne->argument, 4242);
+  EXPECT_EQ(donne->autreArgument, 4343);
+  const std::vector<AppelVu> renommages = systeme.appelsDe(Appel::Renommer);
+  ASSERT_FALSE(renommages.empty());
+  EXPECT_EQ(renommages.back().chemin + " -> " + renommages.back().autreChemin,
+            preparation + " -> " + chemin("donnee"));
+  EXPECT_TRUE(systeme.appelsDe(Appel::RenommerSansRemplacer).empty());
+  EXPECT_EQ(nomsDansDossier(chemin("")), std::set<std::string>{"donnee"});
+}
+
+// Something that appears in the empty data folder while the shop is prepared is never replaced:
+// the rename fails (ENOTEMPTY, or EEXIST on some file systems) and the run is refused as for
+// data that exist; another failure of the rename is the system's.
+TEST_F(NouvelleBoutique, WhatAppearsInTheEmptyDataFolderMeanwhileIsNeverReplaced) {
+  const struct {
+    const char* nom;
+    int raison;  // of the rename, simulated; 0: a file really appears before it
+    int resultat;
+  } cas[] = {{"a file appears", 0, -1}, {"EEXIST", EEXIST, -1}, {"EIO", EIO, -2}};
+  for (const auto& c : cas) {
+    fs::remove_all(chemin("donnee"));
+    fs::create_directory(chemin("donnee"));
+    SystemeSimule simule;
+    SystemeFichiers systeme = simule.systeme();
+    if (c.raison == 0) {
+      systeme.renommer = [this, &simule](const char* ancien, const char* nouveau) {
+        deposerFichier(chemin("donnee/arrive.txt"), "à garder");
+        return simule.systeme().renommer(ancien, nouveau);
+      };
+    } else {
+      simule.echouer(Appel::Renommer, chemin("donnee"), c.raison);
+    }
+    std::string cheminEnCause;
+    EXPECT_EQ(creer("nouveau", 4, cheminEnCause, systeme), c.resultat) << c.nom;
+    EXPECT_EQ(cheminEnCause, "donnee") << c.nom;
+    if (c.resultat == -2) {
+      EXPECT_EQ(errno, c.raison) << c.nom;
+    }
+    EXPECT_EQ(nomsDansDossier(chemin("")), std::set<std::string>{"donnee"}) << c.nom;
+    EXPECT_EQ(contenuDossier(chemin("donnee")),
+              (c.raison == 0 ? std::map<std::string, std::string>{{"arrive.txt", "à garder"}}
+                             : std::map<std::string, std::string>{}))
+        << c.nom;
+  }
+}
+
+// A data folder that is a link is never replaced nor followed, whatever it leads to.
+TEST_F(NouvelleBoutique, ADataFolderThatIsALinkIsNeverReplaced) {
+  fs::create_directory(chemin("ailleurs"));
+  const struct {
+    const char* nom;
+    const char* cible;
+    int resultat;
+    int raison;  // when the result is -2
+  } cas[] = {{"a link to nothing", "nulle-part", -1, 0},
+             {"a link to itself", "donnee", -2, ELOOP},
+             {"a link to an empty folder", "ailleurs", -1, 0}};
+  for (const auto& c : cas) {
+    fs::remove_all(chemin("donnee"));
+    fs::create_symlink(c.cible, chemin("donnee"));
+    std::string cheminEnCause;
+    EXPECT_EQ(creer("nouveau", 4, cheminEnCause), c.resultat) << c.nom;
+    if (c.resultat == -2) {
+      EXPECT_EQ(errno, c.raison) << c.nom;
+    }
+    EXPECT_EQ(cheminEnCause, "donnee") << c.nom;
+    EXPECT_EQ(fs::read_symlink(chemin("donnee")), c.cible) << c.nom;
+    EXPECT_EQ(nomsDansDossier(chemin("")), (std::set<std::string>{"ailleurs", "donnee"})) << c.nom;
+    EXPECT_EQ(nomsDansDossier(chemin("ailleurs")), std::set<std::string>{}) << c.nom;
+  }
+}
+
+// Once the data folder is in place, the folder that holds its name is put on disk: until then
+// a crash could lose the rename.
+TEST_F(NouvelleBoutique, TheShopsFolderIsPutOnDiskAfterTheRename) {
+  const std::string dossier = fs::path(chemin("donnee")).parent_path().string();
+  for (const bool donneePresent : {false, true}) {
+    fs::remove_all(chemin("donnee"));
+    if (donneePresent) {
+      fs::create_directory(chemin("donnee"));
+    }
+    SystemeSimule systeme;
+    std::string cheminEnCause;
+    ASSERT_EQ(creer("nouveau", 4, cheminEnCause, systeme.systeme()), 0) << donneePresent;
+    const std::vector<AppelVu>& appels = systeme.appels();
+    const auto renommage = std::find_if(appels.begin(), appels.end(), [&](const AppelVu& vu) {
+      return (vu.appel == Appel::Renommer || vu.appel == Appel::RenommerSansRemplacer) &&
+             vu.autreChemin == chemin("donnee") && vu.resultat == 0;
+    });
+    ASSERT_NE(renommage, appels.end()) << donneePresent;
+    const bool synchronise = std::any_of(renommage, appels.end(), [&](const AppelVu& vu) {
+      return vu.appel == Appel::Synchroniser && vu.chemin == dossier && vu.resultat == 0;
+    });
+    EXPECT_TRUE(synchronise) << donneePresent;
+  }
+}
+
+// The set-up lock of the shop's folder is held from before what a killed set-up left is taken
+// back until the new data folder is in place: a second set-up can remove neither.
+TEST_F(NouvelleBoutique, TheFolderIsLockedFromTheCleanUpUntilTheShopIsInPlace) {
+  const std::string dossier = fs::path(chemin("donnee")).parent_path().string();
+  const auto laisser = [this] {
+    fs::create_directory(chemin("boutique-init.tmp"));
+    deposerFichier(chemin("boutique-init.tmp/articles.txt"), "");
+  };
+  for (const bool parLaCommande : {false, true}) {
+    laisser();
+    SystemeSimule simule;
+    SystemeFichiers systeme = simule.systeme();
+    std::vector<std::string> sondes;  // each step, and whether the folder was locked then
+    systeme.supprimerDossier = [&](const char* nom) {
+      sondes.push_back(std::string("rmdir ") + (verrouille(dossier) ? "locked" : "free"));
+      return simule.systeme().supprimerDossier(nom);
+    };
+    systeme.renommer = [&](const char* ancien, const char* nouveau) {
+      if (chemin("donnee") == nouveau) {
+        sondes.push_back(std::string("rename ") + (verrouille(dossier) ? "locked" : "free"));
+      }
+      return simule.systeme().renommer(ancien, nouveau);
+    };
+    if (parLaCommande) {
+      // The clean-up before the password, then the making of the shop.
+      const char* const arguments[] = {"boutique-init", dossier.c_str()};
+      taper("abc\nabc\n");
+      capturerSortie();
+      EXPECT_EQ(initialiserBoutique(2, arguments, systeme), kStatutSucces);
+      sortieCapturee();
+    } else {
+      std::string cheminEnCause;
+      EXPECT_EQ(creer("nouveau", 4, cheminEnCause, systeme), 0);
+    }
+    EXPECT_EQ(sondes, (std::vector<std::string>{"rmdir locked", "rename locked"})) << parLaCommande;
+    EXPECT_FALSE(verrouille(dossier)) << parLaCommande;
+    EXPECT_EQ(nomsDansDossier(chemin("")), std::set<std::string>{"donnee"}) << parLaCommande;
+    fs::remove_all(chemin("donnee"));
+    fs::create_directory(chemin("donnee"));
+  }
+}
+
+// Without the lock the set-up does not go on: what it made is removed and the run says why.
+TEST_F(NouvelleBoutique, WithoutTheFolderLockNothingIsMade) {
+  const struct {
+    const char* nom;
+    std::string dossier;
+    Appel appel;
+    int raison;
+  } cas[] = {{"no lock on the folder", chemin(""), Appel::Verrouiller, ENOLCK},
+             {"no lock on the folder made", chemin("neuve"), Appel::Verrouiller, ENOLCK},
+             {"the folder made cannot be opened", chemin("neuve"), Appel::Ouvrir, EACCES}};
+  for (const auto& c : cas) {
+    SystemeSimule systeme;
+    systeme.echouer(c.appel, c.appel == Appel::Ouvrir ? c.dossier : "", c.raison);
+    std::string cheminEnCause = "avant";
+    EXPECT_EQ(creerBoutique("nouveau", 4, c.dossier, systeme.systeme(), cheminEnCause), -3)
+        << c.nom;
+    EXPECT_EQ(errno, c.raison) << c.nom;
+    EXPECT_EQ(cheminEnCause, "") << c.nom;
+    EXPECT_EQ(nomsDansDossier(chemin("")), std::set<std::string>{"donnee"}) << c.nom;
+    EXPECT_EQ(nomsDansDossier(chemin("donnee")), std::set<std::string>{}) << c.nom;
+  }
+  {
+    // The reason given is the lock's, whatever the close of the folder then says.
+    SystemeSimule systeme;
+    systeme.echouer(Appel::Verrouiller, "", ENOLCK);
+    systeme.echouer(Appel::Fermer, chemin(""), EIO);
+    std::string cheminEnCause;
+    EXPECT_EQ(creerBoutique("nouveau", 4, chemin(""), systeme.systeme(), cheminEnCause), -3);
+    EXPECT_EQ(errno, ENOLCK);
+  }
+  // The run says so after the password when the lock fails only then.
+  SystemeSimule systeme;
+  systeme.echouer(Appel::Verrouiller, "", ENOLCK, 2);
+  const std::string dossier = fs::path(chemin("donnee")).parent_path().string();
+  const char* const arguments[] = {"boutique-init", dossier.c_str()};
+  taper("abc\nabc\n");
+  capturerSortie();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutRefus);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "boutique-init : impossible de verrouiller le dossier " + dossier + " : " +
+                std::strerror(ENOLCK) + ". Rien n'a été écrit.\n");
+  EXPECT_TRUE(sortieCapturee().ends_with("Confirmez le mot de passe : \n"));
+  EXPECT_EQ(nomsDansDossier(chemin("donnee")), std::set<std::string>{});
 }
 
 }  // namespace

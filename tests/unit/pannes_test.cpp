@@ -22,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The making of a new shop, in a folder that does not exist yet and in a data folder that holds
-// another file: for each call failing, either the shop is made whole, or nothing of it is there
-// and the failure is said, the data folder as it was.
+// The making of a new shop, in a folder that does not exist yet and in an empty data folder: for
+// each call failing, either the shop is made whole, or nothing of it is there and the failure is
+// said, the data folder as it was, its permissions too.
 TEST(PannesDeCreation, EveryCallOfTheMakingOfAShopThatFailsLeavesItWholeOrAbsent) {
   for (const bool donneePresent : {false, true}) {
     DossierTemporaire dossier("boutique-pannes-creation");
@@ -34,7 +34,7 @@ TEST(PannesDeCreation, EveryCallOfTheMakingOfAShopThatFailsLeavesItWholeOrAbsent
       fs::remove_all(racine);
       if (donneePresent) {
         fs::create_directories(racine + "/donnee");
-        deposerFichier(racine + "/donnee/notes.txt", "à garder");
+        fs::permissions(racine + "/donnee", fs::perms(0750));
       }
     };
     std::size_t appels = 0;
@@ -45,14 +45,8 @@ TEST(PannesDeCreation, EveryCallOfTheMakingOfAShopThatFailsLeavesItWholeOrAbsent
       ASSERT_EQ(creerBoutique("abc", 3, racine, systeme.systeme(), cheminEnCause), 0);
       appels = systeme.appels().size();
     }
-    const std::map<std::string, std::string> entiere = [&] {
-      std::map<std::string, std::string> fichiers = {
-          {"articles.txt", ""}, {"client.txt", ""}, {"mdp.txt", "def 3"}};
-      if (donneePresent) {
-        fichiers["notes.txt"] = "à garder";
-      }
-      return fichiers;
-    }();
+    const std::map<std::string, std::string> entiere = {
+        {"articles.txt", ""}, {"client.txt", ""}, {"mdp.txt", "def 3"}};
     for (std::size_t k = 1; k <= appels; ++k) {
       preparer();
       SystemeSimule systeme;
@@ -75,12 +69,13 @@ TEST(PannesDeCreation, EveryCallOfTheMakingOfAShopThatFailsLeavesItWholeOrAbsent
         EXPECT_EQ(contenuDossier(racine + "/donnee"), entiere) << quoi;
         EXPECT_EQ(nomsDansDossier(racine), std::set<std::string>{"donnee"}) << quoi;
       } else if (donneePresent) {
-        EXPECT_EQ(contenuDossier(racine + "/donnee"),
-                  (std::map<std::string, std::string>{{"notes.txt", "à garder"}}))
-            << quoi;
+        EXPECT_EQ(nomsDansDossier(racine + "/donnee"), std::set<std::string>{}) << quoi;
         EXPECT_EQ(nomsDansDossier(racine), std::set<std::string>{"donnee"}) << quoi;
       } else {
         EXPECT_FALSE(fs::exists(racine)) << quoi;
+      }
+      if (donneePresent) {
+        EXPECT_EQ(fs::status(racine + "/donnee").permissions(), fs::perms(0750)) << quoi;
       }
       EXPECT_TRUE(resultat == 0 || raison == EIO) << quoi << ": errno " << raison;
       EXPECT_TRUE(systeme.toutFerme()) << quoi;

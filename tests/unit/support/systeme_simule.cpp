@@ -47,6 +47,8 @@ const char* nomAppel(Appel appel) {
       return "rmdir";
     case Appel::Verrouiller:
       return "flock";
+    case Appel::LireEntrees:
+      return "getdents64";
   }
   return "";
 }
@@ -200,6 +202,12 @@ SystemeSimule::SystemeSimule() {
       return -1;
     }
     return resultat(reel.verrouiller(descripteur, operation));
+  };
+  systeme_.lireEntrees = [this, &reel](int descripteur, char* tampon, std::size_t taille) {
+    if (enPanne(Appel::LireEntrees, cheminDe(descripteur), "", static_cast<long long>(taille))) {
+      return ssize_t{-1};
+    }
+    return resultat(reel.lireEntrees(descripteur, tampon, taille));
   };
 }
 

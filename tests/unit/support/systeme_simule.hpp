@@ -34,6 +34,7 @@ enum class Appel {
   CreerDossier,
   SupprimerDossier,
   Verrouiller,
+  LireEntrees,
 };
 
 const char* nomAppel(Appel appel);

@@ -40,6 +40,10 @@ std::optional<int> lireLigneDeCommande(int argc, const char* const* argv,
   if (dossiers.size() > 1) {
     return refuserAppel(programme, "un seul DOSSIER est attendu.");
   }
+  // An empty name is no folder: the system refuses it, and "" + "/donnee" would name the root's.
+  if (!dossiers.empty() && dossiers.front().empty()) {
+    return refuserAppel(programme, "DOSSIER ne peut pas être vide.");
+  }
   if (!dossiers.empty()) {
     ligne.dossier = dossiers.front();
     ligne.parDefaut = false;

@@ -1,5 +1,5 @@
 // The command line of the shop's tools, boutique-init and boutique-verif: "-h" or "--help", at
-// most one DOSSIER, "--" ending the options so that a folder may begin with "-".
+// most one DOSSIER, never empty, "--" ending the options so that a folder may begin with "-".
 #pragma once
 
 #include <optional>

@@ -1,6 +1,7 @@
 // Replacement of a data file through a temporary file and a rename.
 #include "app/core_logic/fichiers/fichiers.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,22 +56,6 @@ bool suivreLiens(const SystemeFichiers& systeme, std::string& chemin, struct sta
     }
     chemin = std::move(suivant);
   }
-}
-
-// Gives the new file `descripteur` the owner, the group and the permissions of `ancien`, as far
-// as the user and the file system allow. False with errno set on a failure that is not one of
-// those refusals.
-bool garderAttributs(const SystemeFichiers& systeme, int descripteur, const struct stat& ancien) {
-  // Owner and group first: changing them clears the set-user-ID and set-group-ID bits, which
-  // the permissions then restore. Only root may give a file away; a user may still give it a
-  // group they belong to. Otherwise the file is the user's, as any file the user writes.
-  if (systeme.changerProprietaire(descripteur, ancien.st_uid, ancien.st_gid) != 0) {
-    systeme.changerProprietaire(descripteur, static_cast<uid_t>(-1), ancien.st_gid);
-  }
-  // A file system without Unix permissions (FAT, some network shares) refuses to change them;
-  // the file then has what that file system gives every file.
-  return systeme.changerMode(descripteur, ancien.st_mode & 07777) == 0 || errno == EPERM ||
-         errno == ENOSYS || errno == ENOTSUP;
 }
 
 // Writes `contenu` into a new file `temporaire`, then what `suite` writes, and puts it on disk;
@@ -151,6 +136,8 @@ const SystemeFichiers& systemeReel() {
       .creerDossier = ::mkdir,
       .supprimerDossier = ::rmdir,
       .verrouiller = ::flock,
+      .lireEntrees = [](int descripteur, char* tampon,
+                        std::size_t taille) { return ::getdents64(descripteur, tampon, taille); },
   };
   return systeme;
 }
@@ -216,6 +203,19 @@ std::string dossierDe(std::string chemin) {
 
 std::string cheminTemporaire(const std::string& fichier) {
   return fichier + ".tmp";
+}
+
+bool garderAttributs(const SystemeFichiers& systeme, int descripteur, const struct stat& ancien) {
+  // Owner and group first: changing them clears the set-user-ID and set-group-ID bits, which
+  // the permissions then restore. Only root may give a file away; a user may still give it a
+  // group they belong to. Otherwise the file is the user's, as any file the user writes.
+  if (systeme.changerProprietaire(descripteur, ancien.st_uid, ancien.st_gid) != 0) {
+    systeme.changerProprietaire(descripteur, static_cast<uid_t>(-1), ancien.st_gid);
+  }
+  // A file system without Unix permissions (FAT, some network shares) refuses to change them;
+  // the file then has what that file system gives every file.
+  return systeme.changerMode(descripteur, ancien.st_mode & 07777) == 0 || errno == EPERM ||
+         errno == ENOSYS || errno == ENOTSUP;
 }
 
 bool preparerRemplacement(const std::string& chemin, const SystemeFichiers& systeme,

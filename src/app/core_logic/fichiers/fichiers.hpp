@@ -54,6 +54,9 @@ struct SystemeFichiers {
   std::function<int(const char* chemin)> supprimerDossier;
   // flock(2).
   std::function<int(int descripteur, int operation)> verrouiller;
+  // getdents64(2): the next entries of the open folder `descripteur`, as struct dirent64 records
+  // one after the other in `tampon`; returns the bytes given, 0 once every entry was given.
+  std::function<ssize_t(int descripteur, char* tampon, std::size_t taille)> lireEntrees;
 };
 
 // The real file system.
@@ -118,6 +121,11 @@ bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_vie
 // False with errno set when a read or `recevoir` failed.
 bool lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, off_t fin,
                  const std::function<bool(std::string_view bloc)>& recevoir);
+
+// Gives the new file or folder `descripteur` the owner, the group and the permissions of `ancien`,
+// as far as the user and the file system allow. False with errno set on a failure that is not one
+// of those refusals.
+bool garderAttributs(const SystemeFichiers& systeme, int descripteur, const struct stat& ancien);
 
 // Puts the folder `dossier` on disk, as far as it can: once what it holds is made, a failure
 // here is no failure of the making (as SQLite treats a folder's sync), so nothing is returned.
