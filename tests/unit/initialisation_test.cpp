@@ -29,7 +29,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Initialisation, RefusesEveryPasswordTheLoginCouldNeverAccept) {
+// Each test in a fresh folder of its own, with `donnee/` there at first, as a shop may have it.
+class Initialisation : public EssaiAuClavier {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dossier_.cree());
+  }
+
+  std::string chemin(const std::string& relatif) const {
+    return dossier_.sous(relatif);
+  }
+
+  // Creates the shop in the test's folder, through `systeme`, or on the real disk.
+  int creer(const std::string& mdp, int decalage, std::string& cheminEnCause,
+            const SystemeFichiers& systeme) const {
+    return creerBoutique(mdp, decalage, chemin(""), systeme, cheminEnCause);
+  }
+  int creer(const std::string& mdp, int decalage, std::string& cheminEnCause) const {
+    return creer(mdp, decalage, cheminEnCause, systemeReel());
+  }
+
+  DossierTemporaire dossier_{"initialisation"};
+};
+
+TEST_F(Initialisation, RefusesEveryPasswordTheLoginCouldNeverAccept) {
   struct Cas {
     std::string mdp;
     std::string motif;
@@ -63,7 +86,7 @@ TEST(Initialisation, RefusesEveryPasswordTheLoginCouldNeverAccept) {
   }
 }
 
-TEST(Initialisation, DrawsEveryShiftFromOneToTwentyFiveAndNoOther) {
+TEST_F(Initialisation, DrawsEveryShiftFromOneToTwentyFiveAndNoOther) {
   std::mt19937 generateur(11);
   std::set<int> vus;
   for (int i = 0; i < 5000; ++i) {
@@ -75,36 +98,13 @@ TEST(Initialisation, DrawsEveryShiftFromOneToTwentyFiveAndNoOther) {
   EXPECT_EQ(vus.size(), 25U);
 }
 
-// Each test in a fresh folder of its own, with `donnee/` there at first, as a shop may have it.
-class NouvelleBoutique : public EssaiAuClavier {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dossier_.cree());
-  }
-
-  std::string chemin(const std::string& relatif) const {
-    return dossier_.sous(relatif);
-  }
-
-  // Creates the shop in the test's folder, through `systeme`, or on the real disk.
-  int creer(const std::string& mdp, int decalage, std::string& cheminEnCause,
-            const SystemeFichiers& systeme) const {
-    return creerBoutique(mdp, decalage, chemin(""), systeme, cheminEnCause);
-  }
-  int creer(const std::string& mdp, int decalage, std::string& cheminEnCause) const {
-    return creer(mdp, decalage, cheminEnCause, systemeReel());
-  }
-
-  DossierTemporaire dossier_{"initialisation"};
-};
-
-TEST(Initialisation, TheThreeDataFilesShareTheDataFolder) {
+TEST_F(Initialisation, TheThreeDataFilesShareTheDataFolder) {
   EXPECT_EQ(dossierDonnees(), "donnee");
   EXPECT_EQ(fichiersDeDonnees(), (std::vector<std::string>{"donnee/articles.txt",
                                                            "donnee/client.txt", "donnee/mdp.txt"}));
 }
 
-TEST_F(NouvelleBoutique, NamesTheDataFilesThatAlreadyExistUnderAFolder) {
+TEST_F(Initialisation, NamesTheDataFilesThatAlreadyExistUnderAFolder) {
   const SystemeFichiers& reel = systemeReel();
   EXPECT_EQ(fichiersExistants(chemin(""), reel), std::vector<std::string>{});
   fs::create_directory(chemin("boutique"));
@@ -122,7 +122,7 @@ TEST_F(NouvelleBoutique, NamesTheDataFilesThatAlreadyExistUnderAFolder) {
   EXPECT_EQ(fichiersExistants(chemin("boutique/"), reel), fichiersDeDonnees());
 }
 
-TEST_F(NouvelleBoutique, CreatesEmptyTablesAndAPasswordTheLoginAccepts) {
+TEST_F(Initialisation, CreatesEmptyTablesAndAPasswordTheLoginAccepts) {
   std::string cheminEnCause;
   ASSERT_EQ(creer("boutique", 3, cheminEnCause), 0);
   EXPECT_EQ(contenuDossier(chemin("donnee")),
@@ -139,7 +139,7 @@ TEST_F(NouvelleBoutique, CreatesEmptyTablesAndAPasswordTheLoginAccepts) {
   EXPECT_EQ(etat.st_mode & 077, 0U);
 }
 
-TEST_F(NouvelleBoutique, MakesTheShopsFolderAndTheDataFolderWhenMissing) {
+TEST_F(Initialisation, MakesTheShopsFolderAndTheDataFolderWhenMissing) {
   fs::remove(chemin("donnee"));
   std::string cheminEnCause;
   ASSERT_EQ(creer("Zz9", 25, cheminEnCause), 0);
@@ -152,7 +152,7 @@ TEST_F(NouvelleBoutique, MakesTheShopsFolderAndTheDataFolderWhenMissing) {
 
 // A file that is there when the names are claimed, whether or not the caller saw it before:
 // it is left exactly as it was, and nothing else of the new shop stays.
-TEST_F(NouvelleBoutique, NeverTouchesADataFileThatExistsAndLeavesNothingBehind) {
+TEST_F(Initialisation, NeverTouchesADataFileThatExistsAndLeavesNothingBehind) {
   for (const std::string& present : fichiersDeDonnees()) {
     fs::remove_all(chemin("donnee"));
     fs::create_directory(chemin("donnee"));
@@ -166,7 +166,7 @@ TEST_F(NouvelleBoutique, NeverTouchesADataFileThatExistsAndLeavesNothingBehind) 
   }
 }
 
-TEST_F(NouvelleBoutique, ADanglingLinkAtADataPathIsNotFollowed) {
+TEST_F(Initialisation, ADanglingLinkAtADataPathIsNotFollowed) {
   fs::create_symlink("../ailleurs.txt", chemin("donnee/client.txt"));
   std::string cheminEnCause;
   EXPECT_EQ(creer("nouveau", 4, cheminEnCause), -1);
@@ -177,7 +177,7 @@ TEST_F(NouvelleBoutique, ADanglingLinkAtADataPathIsNotFollowed) {
 
 // Each file is written by its own saver, in the preparation folder beside the data folder (missing,
 // or empty), which reports the failure in its own words; nothing the creation made stays.
-TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
+TEST_F(Initialisation, AFailedSaveRemovesEverythingTheCreationMade) {
   const std::map<std::string, std::string> erreurs = {
       {"articles.txt", "\n Problème ouverture ficher\n"},
       {"client.txt", "fopen: No space left on device\n"},
@@ -212,7 +212,7 @@ TEST_F(NouvelleBoutique, AFailedSaveRemovesEverythingTheCreationMade) {
 
 // Every step goes through the file system's seam, the shop's folder too: a claim refused
 // halfway undoes the others, newest first.
-TEST_F(NouvelleBoutique, AClaimRefusedHalfwayUndoesTheOthers) {
+TEST_F(Initialisation, AClaimRefusedHalfwayUndoesTheOthers) {
   SystemeSimule systeme;
   systeme.echouer(Appel::Ouvrir, chemin("neuve/boutique-init.tmp/mdp.txt"), EACCES);
   std::string cheminEnCause;
@@ -234,7 +234,7 @@ TEST_F(NouvelleBoutique, AClaimRefusedHalfwayUndoesTheOthers) {
 
 // The new data folder appears whole, by one rename that replaces nothing; where the file system
 // cannot rename so, by a plain rename. A data folder made meanwhile is never replaced.
-TEST_F(NouvelleBoutique, TheNewDataFolderAppearsByOneRenameThatReplacesNothing) {
+TEST_F(Initialisation, TheNewDataFolderAppearsByOneRenameThatReplacesNothing) {
   const struct {
     const char* nom;
     int raison;  // of the rename without replacing; 0: it succeeds
@@ -268,7 +268,7 @@ TEST_F(NouvelleBoutique, TheNewDataFolderAppearsByOneRenameThatReplacesNothing) 
 // was there before it, the files an earlier set-up linked before the password file go with them;
 // a shop it completed, and anything it did not make, stay as they are. The next set-up then
 // succeeds once nothing else is in the data folder.
-TEST_F(NouvelleBoutique, WhatAKilledSetUpLeftIsTakenBackByTheNext) {
+TEST_F(Initialisation, WhatAKilledSetUpLeftIsTakenBackByTheNext) {
   const auto preparer = [this](const std::string& dossier) {
     fs::create_directories(chemin(dossier));
     deposerFichier(chemin(dossier + "/articles.txt"), "");
@@ -354,7 +354,7 @@ TEST_F(NouvelleBoutique, WhatAKilledSetUpLeftIsTakenBackByTheNext) {
   }
 }
 
-TEST_F(NouvelleBoutique, AFileInPlaceOfTheDataFolderIsReported) {
+TEST_F(Initialisation, AFileInPlaceOfTheDataFolderIsReported) {
   fs::remove(chemin("donnee"));
   deposerFichier(chemin("donnee"), "un fichier");
   std::string cheminEnCause;
@@ -366,7 +366,7 @@ TEST_F(NouvelleBoutique, AFileInPlaceOfTheDataFolderIsReported) {
 
 // The whole run through the seam: the folder checks and every step of the creation, and no
 // system call of its own.
-TEST_F(NouvelleBoutique, TheWholeRunGoesThroughTheSeam) {
+TEST_F(Initialisation, TheWholeRunGoesThroughTheSeam) {
   SystemeSimule systeme;
   const std::string dossier = chemin("epicerie");
   const char* const arguments[] = {"boutique-init", dossier.c_str()};
@@ -390,7 +390,7 @@ TEST_F(NouvelleBoutique, TheWholeRunGoesThroughTheSeam) {
 }
 
 // A refusal of the run: its message, its status, and nothing made.
-TEST_F(NouvelleBoutique, ARunRefusedSaysWhyAndMakesNothing) {
+TEST_F(Initialisation, ARunRefusedSaysWhyAndMakesNothing) {
   const std::string prefixe = "boutique-init : ";
   const std::string rien = " Rien n'a été écrit.\n";
   deposerFichier(chemin("fichier"), "x");
@@ -489,7 +489,7 @@ std::vector<std::string> ecritures(const SystemeSimule& systeme) {
 
 // A shop that could not appear whole, or a folder that cannot be locked, is refused before the
 // password is asked for: nothing is shown, nothing typed is read, nothing is written.
-TEST_F(NouvelleBoutique, WhatCouldNotBecomeAWholeShopIsRefusedBeforeThePassword) {
+TEST_F(Initialisation, WhatCouldNotBecomeAWholeShopIsRefusedBeforeThePassword) {
   const std::string prefixe = "boutique-init : ";
   const std::string rien = " Rien n'a été écrit.\n";
   const std::string absentOuVide = " : une boutique se crée dans un dossier donnee absent ou vide.";
@@ -581,7 +581,7 @@ TEST_F(NouvelleBoutique, WhatCouldNotBecomeAWholeShopIsRefusedBeforeThePassword)
 }
 
 // The data folder's entries are read to their end, however few the system gives at a time.
-TEST_F(NouvelleBoutique, EveryEntryOfTheDataFolderIsRead) {
+TEST_F(Initialisation, EveryEntryOfTheDataFolderIsRead) {
   SystemeSimule simule;
   SystemeFichiers systeme = simule.systeme();
   std::size_t lectures = 0;
@@ -606,7 +606,7 @@ TEST_F(NouvelleBoutique, EveryEntryOfTheDataFolderIsRead) {
 }
 
 // A data folder that is a mount point cannot be replaced by a rename from the folder above it.
-TEST_F(NouvelleBoutique, ADataFolderOnAnotherDiskIsRefusedBeforeThePassword) {
+TEST_F(Initialisation, ADataFolderOnAnotherDiskIsRefusedBeforeThePassword) {
   SystemeSimule simule;
   SystemeFichiers systeme = simule.systeme();
   const std::string donnee = chemin("donnee");
@@ -633,7 +633,7 @@ TEST_F(NouvelleBoutique, ADataFolderOnAnotherDiskIsRefusedBeforeThePassword) {
 }
 
 // A folder named with slashes at its end is the folder itself, and named so.
-TEST_F(NouvelleBoutique, AFolderNamedWithATrailingSlashIsTheSameFolder) {
+TEST_F(Initialisation, AFolderNamedWithATrailingSlashIsTheSameFolder) {
   for (const std::string nom : {"neuve/", "vide//"}) {
     if (nom == "vide//") {
       fs::create_directories(chemin("vide/donnee"));
@@ -660,7 +660,7 @@ TEST_F(NouvelleBoutique, AFolderNamedWithATrailingSlashIsTheSameFolder) {
 
 // An empty data folder is replaced whole, by one rename of the prepared folder over it, which
 // first takes its permissions, owner and group.
-TEST_F(NouvelleBoutique, AnEmptyDataFolderIsReplacedWithItsModeAndOwner) {
+TEST_F(Initialisation, AnEmptyDataFolderIsReplacedWithItsModeAndOwner) {
   fs::permissions(chemin("donnee"), fs::perms(02750));
   SystemeSimule systeme;
   systeme.simulerProprietaire(chemin("donnee"), 4242, 4343, Droits::Root);
@@ -688,7 +688,7 @@ TEST_F(NouvelleBoutique, AnEmptyDataFolderIsReplacedWithItsModeAndOwner) {
 // Something that appears in the empty data folder while the shop is prepared is never replaced:
 // the rename fails (ENOTEMPTY, or EEXIST on some file systems) and the run is refused as for
 // data that exist; another failure of the rename is the system's.
-TEST_F(NouvelleBoutique, WhatAppearsInTheEmptyDataFolderMeanwhileIsNeverReplaced) {
+TEST_F(Initialisation, WhatAppearsInTheEmptyDataFolderMeanwhileIsNeverReplaced) {
   const struct {
     const char* nom;
     int raison;  // of the rename, simulated; 0: a file really appears before it
@@ -722,7 +722,7 @@ TEST_F(NouvelleBoutique, WhatAppearsInTheEmptyDataFolderMeanwhileIsNeverReplaced
 }
 
 // A data folder that is a link is never replaced nor followed, whatever it leads to.
-TEST_F(NouvelleBoutique, ADataFolderThatIsALinkIsNeverReplaced) {
+TEST_F(Initialisation, ADataFolderThatIsALinkIsNeverReplaced) {
   fs::create_directory(chemin("ailleurs"));
   const struct {
     const char* nom;
@@ -749,7 +749,7 @@ TEST_F(NouvelleBoutique, ADataFolderThatIsALinkIsNeverReplaced) {
 
 // Once the data folder is in place, the folder that holds its name is put on disk: until then
 // a crash could lose the rename.
-TEST_F(NouvelleBoutique, TheShopsFolderIsPutOnDiskAfterTheRename) {
+TEST_F(Initialisation, TheShopsFolderIsPutOnDiskAfterTheRename) {
   const std::string dossier = fs::path(chemin("donnee")).parent_path().string();
   for (const bool donneePresent : {false, true}) {
     fs::remove_all(chemin("donnee"));
@@ -774,7 +774,7 @@ TEST_F(NouvelleBoutique, TheShopsFolderIsPutOnDiskAfterTheRename) {
 
 // The set-up lock of the shop's folder is held from before what a killed set-up left is taken
 // back until the new data folder is in place: a second set-up can remove neither.
-TEST_F(NouvelleBoutique, TheFolderIsLockedFromTheCleanUpUntilTheShopIsInPlace) {
+TEST_F(Initialisation, TheFolderIsLockedFromTheCleanUpUntilTheShopIsInPlace) {
   const std::string dossier = fs::path(chemin("donnee")).parent_path().string();
   const auto laisser = [this] {
     fs::create_directory(chemin("boutique-init.tmp"));
@@ -815,7 +815,7 @@ TEST_F(NouvelleBoutique, TheFolderIsLockedFromTheCleanUpUntilTheShopIsInPlace) {
 }
 
 // Without the lock the set-up does not go on: what it made is removed and the run says why.
-TEST_F(NouvelleBoutique, WithoutTheFolderLockNothingIsMade) {
+TEST_F(Initialisation, WithoutTheFolderLockNothingIsMade) {
   const struct {
     const char* nom;
     std::string dossier;
@@ -858,6 +858,70 @@ TEST_F(NouvelleBoutique, WithoutTheFolderLockNothingIsMade) {
                 std::strerror(ENOLCK) + ". Rien n'a été écrit.\n");
   EXPECT_TRUE(sortieCapturee().ends_with("Confirmez le mot de passe : \n"));
   EXPECT_EQ(nomsDansDossier(chemin("donnee")), std::set<std::string>{});
+}
+
+// Every failure the making of a shop can meet, found by running it once to record its calls
+// through the seam, then again failing each of them in turn (as SQLite's fault-injection loops
+// do): a call added to it is covered without being listed.
+// The making of a new shop, in a folder that does not exist yet and in an empty data folder: for
+// each call failing, either the shop is made whole, or nothing of it is there and the failure is
+// said, the data folder as it was, its permissions too.
+TEST_F(Initialisation, EveryCallOfTheMakingOfAShopThatFailsLeavesItWholeOrAbsent) {
+  for (const bool donneePresent : {false, true}) {
+    DossierTemporaire dossier("boutique-pannes-creation");
+    ASSERT_TRUE(dossier.cree());
+    const std::string racine = dossier.sous("b");
+    const auto preparer = [&] {
+      fs::remove_all(racine);
+      if (donneePresent) {
+        fs::create_directories(racine + "/donnee");
+        fs::permissions(racine + "/donnee", fs::perms(0750));
+      }
+    };
+    std::size_t appels = 0;
+    {
+      preparer();
+      SystemeSimule systeme;
+      std::string cheminEnCause;
+      ASSERT_EQ(creerBoutique("abc", 3, racine, systeme.systeme(), cheminEnCause), 0);
+      appels = systeme.appels().size();
+    }
+    const std::map<std::string, std::string> entiere = {
+        {"articles.txt", ""}, {"client.txt", ""}, {"mdp.txt", "def 3"}};
+    for (std::size_t k = 1; k <= appels; ++k) {
+      preparer();
+      SystemeSimule systeme;
+      systeme.echouerAppelNumero(k, EIO);
+      std::string cheminEnCause;
+      ::testing::internal::CaptureStderr();
+      const int resultat = creerBoutique("abc", 3, racine, systeme.systeme(), cheminEnCause);
+      const int raison = errno;
+      ::testing::internal::GetCapturedStderr();
+      const AppelVu vu = systeme.appels().at(k - 1);
+      const std::string quoi = "call " + std::to_string(k) + " (" + nomAppel(vu.appel) + " " +
+                               vu.chemin + "), donnee " + (donneePresent ? "there" : "absent");
+      // A failure of the last clean-up may leave the preparation folder: the next set-up takes it
+      // back, the data as they are.
+      if (fs::exists(racine + "/donnee/boutique-init.tmp") ||
+          fs::exists(racine + "/boutique-init.tmp")) {
+        reprendreCreationInterrompue(racine, systemeReel());
+      }
+      if (resultat == 0) {
+        EXPECT_EQ(contenuDossier(racine + "/donnee"), entiere) << quoi;
+        EXPECT_EQ(nomsDansDossier(racine), std::set<std::string>{"donnee"}) << quoi;
+      } else if (donneePresent) {
+        EXPECT_EQ(nomsDansDossier(racine + "/donnee"), std::set<std::string>{}) << quoi;
+        EXPECT_EQ(nomsDansDossier(racine), std::set<std::string>{"donnee"}) << quoi;
+      } else {
+        EXPECT_FALSE(fs::exists(racine)) << quoi;
+      }
+      if (donneePresent) {
+        EXPECT_EQ(fs::status(racine + "/donnee").permissions(), fs::perms(0750)) << quoi;
+      }
+      EXPECT_TRUE(resultat == 0 || raison == EIO) << quoi << ": errno " << raison;
+      EXPECT_TRUE(systeme.toutFerme()) << quoi;
+    }
+  }
 }
 
 }  // namespace
