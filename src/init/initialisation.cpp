@@ -104,22 +104,13 @@ std::vector<std::string> cheminsDe(const CheminsDonnees& chemins) {
   return {chemins.articles, chemins.clients, chemins.motDePasse};
 }
 
-// `chemin` under `dossier` as the user wrote the folder.
-std::string dans(const std::string& dossier, std::string_view chemin) {
-  std::string resultat = dossier;
-  if (resultat.empty() || resultat.back() != '/') {
-    resultat += '/';
-  }
-  return resultat.append(chemin);
-}
-
 // The preparation folder beside the data folder of the shop in `racine`, where a set-up makes the
 // shop, and the one inside it, where earlier set-ups made it when the data folder existed.
 std::string preparationVoisine(const std::string& racine) {
-  return dans(dossierDe(cheminsDonnees(racine).dossier), kNomPreparation);
+  return cheminDans(dossierDe(cheminsDonnees(racine).dossier), kNomPreparation);
 }
 std::string preparationInterne(const std::string& racine) {
-  return dans(cheminsDonnees(racine).dossier, kNomPreparation);
+  return cheminDans(cheminsDonnees(racine).dossier, kNomPreparation);
 }
 
 // `chemin` without the slashes that end it ("/" stays so): the same folder, named as the messages
@@ -286,7 +277,7 @@ void signalerEchec(const std::string& dossier, const std::string& cheminEnCause)
   if (cheminEnCause.empty()) {
     signaler("impossible de créer le dossier " + dossier + " : " + raison() + "." + kRienEcrit);
   } else {
-    signaler("impossible de créer " + dans(dossier, cheminEnCause) + " : " + raison() +
+    signaler("impossible de créer " + cheminDans(dossier, cheminEnCause) + " : " + raison() +
              ". La boutique n'a pas été créée.\n");
   }
 }
@@ -304,7 +295,7 @@ void signalerSansVerrou(const std::string& dossier) {
 void refuserDonneesExistantes(const std::string& dossier,
                               const std::vector<std::string>& existants) {
   for (const std::string& chemin : existants) {
-    signaler(dans(dossier, chemin) + " existe déjà.\n");
+    signaler(cheminDans(dossier, chemin) + " existe déjà.\n");
   }
   signaler(std::string("les données d'une boutique ne sont jamais écrasées.") + kRienEcrit);
 }
@@ -329,7 +320,7 @@ bool verifierDossierAbsent(const std::string& dossier, const SystemeFichiers& sy
 bool verifierDonnees(const std::string& dossier, const struct stat& etatDossier,
                      const SystemeFichiers& systeme) {
   const CheminsDonnees donnees = cheminsDonnees(dossier);
-  const std::string nom = dans(dossier, dossierDonnees());
+  const std::string nom = cheminDans(dossier, dossierDonnees());
   const std::vector<std::string> relatifs = fichiersDeDonnees();
   struct stat lien {};
   if (systeme.etatLien(donnees.dossier.c_str(), lien) != 0) {
@@ -478,7 +469,7 @@ int creerDans(const LigneDeCommande& ligne, const std::string& mdp,
   std::string cheminEnCause;
   const int resultat = creerBoutique(mdp, choisirDecalage(alea), dossier, systeme, cheminEnCause);
   if (resultat == 0) {
-    afficher("Boutique créée dans ", dans(dossier, dossierDonnees()),
+    afficher("Boutique créée dans ", cheminDans(dossier, dossierDonnees()),
              " : catalogue vide, aucun client, mot de passe enregistré.\n"
              "Lancez boutique depuis ",
              ligne.parDefaut ? std::string("ce dossier") : dossier, " pour l'ouvrir.\n");
@@ -621,7 +612,7 @@ int initialiserBoutique(int argc, const char* const* argv, const SystemeFichiers
   if (!verifierDossier(ligne.dossier, systeme)) {
     return kStatutRefus;
   }
-  afficher("Création d'une boutique dans ", dans(ligne.dossier, dossierDonnees()), "\n");
+  afficher("Création d'une boutique dans ", cheminDans(ligne.dossier, dossierDonnees()), "\n");
   const std::optional<std::string> mdp = saisirMotDePasse();
   if (!mdp) {
     return kStatutRefus;

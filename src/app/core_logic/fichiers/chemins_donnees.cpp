@@ -3,21 +3,22 @@
 
 #include <utility>
 
-CheminsDonnees cheminsDonnees(std::string_view racine) {
-  std::string dossier;
-  if (!racine.empty() && racine != ".") {
-    dossier = racine;
-    if (dossier.back() != '/') {
-      dossier += '/';
-    }
+std::string cheminDans(std::string_view dossier, std::string_view relatif) {
+  std::string chemin(dossier);
+  if (!chemin.empty() && chemin.back() != '/') {
+    chemin += '/';
   }
-  return cheminsDansDossier(dossier + "donnee");
+  return chemin.append(relatif);
+}
+
+CheminsDonnees cheminsDonnees(std::string_view racine) {
+  return cheminsDansDossier(racine == "." ? "donnee" : cheminDans(racine, "donnee"));
 }
 
 CheminsDonnees cheminsDansDossier(std::string dossier) {
   CheminsDonnees chemins{std::move(dossier), {}, {}, {}};
-  chemins.articles = chemins.dossier + "/articles.txt";
-  chemins.clients = chemins.dossier + "/client.txt";
-  chemins.motDePasse = chemins.dossier + "/mdp.txt";
+  chemins.articles = cheminDans(chemins.dossier, "articles.txt");
+  chemins.clients = cheminDans(chemins.dossier, "client.txt");
+  chemins.motDePasse = cheminDans(chemins.dossier, "mdp.txt");
   return chemins;
 }

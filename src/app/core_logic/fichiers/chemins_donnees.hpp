@@ -12,6 +12,10 @@ struct CheminsDonnees {
   std::string motDePasse;  // the manager password: the enciphered word, a blank, the shift
 };
 
+// `relatif` in the folder `dossier`, as the user wrote the folder: one slash between them, none
+// added after a folder that ends with one. The one way a path is joined.
+std::string cheminDans(std::string_view dossier, std::string_view relatif);
+
 // The paths of the shop in the folder `racine`. The working directory, ".", gives the relative
 // paths the program has always used ("donnee/client.txt").
 CheminsDonnees cheminsDonnees(std::string_view racine);
