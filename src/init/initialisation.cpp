@@ -65,38 +65,38 @@ struct Creations {
   std::vector<std::string> dossiers;
   std::vector<std::string> fichiers;
 
-  // Removes what was made, newest first, and keeps errno as the failure left it.
+  // Removes what was made, newest first.
   void defaire() const {
-    const int erreur = errno;
     for (auto fichier = fichiers.rbegin(); fichier != fichiers.rend(); ++fichier) {
       systeme.supprimer(fichier->c_str());
     }
     for (auto dossier = dossiers.rbegin(); dossier != dossiers.rend(); ++dossier) {
       systeme.supprimerDossier(dossier->c_str());
     }
-    errno = erreur;
   }
 };
 
-// Makes the folder `dossier` unless it is there already. False, errno set, when it cannot be made.
-bool assurerDossier(const std::string& dossier, Creations& creations) {
+// Makes the folder `dossier` unless it is there already. Returns 0, or the reason it cannot be
+// made.
+int assurerDossier(const std::string& dossier, Creations& creations) {
   if (creations.systeme.creerDossier(dossier.c_str(), kModeDossier) == 0) {
     creations.dossiers.push_back(dossier);
-    return true;
+    return 0;
   }
-  return errno == EEXIST;  // a file in its place makes the next step fail with ENOTDIR
+  return errno == EEXIST ? 0 : errno;  // a file in its place makes the next step fail (ENOTDIR)
 }
 
 // Claims the name `chemin` with a new empty file, failing (EEXIST) when anything is there.
-bool reserverFichier(const std::string& chemin, mode_t mode, Creations& creations) {
+// Returns 0 or the reason.
+int reserverFichier(const std::string& chemin, mode_t mode, Creations& creations) {
   const int descripteur =
       creations.systeme.ouvrir(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (descripteur < 0) {
-    return false;
+    return errno;
   }
   creations.fichiers.push_back(chemin);
   creations.systeme.fermer(descripteur);
-  return true;
+  return 0;
 }
 
 // The paths of the three data files in `chemins`, in the order the messages name them.
@@ -148,33 +148,38 @@ void supprimerPreparation(const std::string& preparation, const SystemeFichiers&
 
 // Takes the set-up lock of the folder `racine`, an exclusive flock that the system drops with the
 // process however it ends: two set-ups in one folder take turns, so that neither removes what
-// the other is preparing. Empty, errno set, when the folder cannot be opened (one the user may
-// write but not read) or locked (a file system without locks): the set-up then does not go on.
-DescripteurGarde verrouiller(const std::string& racine, const SystemeFichiers& systeme) {
+// the other is preparing. Empty, with the reason in `erreur`, when the folder cannot be opened
+// (one the user may write but not read) or locked (a file system without locks): the set-up then
+// does not go on.
+DescripteurGarde verrouiller(const std::string& racine, const SystemeFichiers& systeme,
+                             int& erreur) {
   DescripteurGarde dossier(systeme.ouvrir(racine.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0),
                            systeme);
+  erreur = 0;
   if (dossier.descripteur() < 0 || systeme.verrouiller(dossier.descripteur(), LOCK_EX) != 0) {
-    const int erreur = errno;
+    erreur = errno;
     dossier = DescripteurGarde();
-    errno = erreur;
   }
   return dossier;
 }
 
-// Whether the folder `dossier` holds nothing but "." and "..", in `vide`. False with errno set
-// when it cannot be read.
-bool lireSiVide(const std::string& dossier, const SystemeFichiers& systeme, bool& vide) {
+// Whether the folder `dossier` holds nothing but "." and "..", in `vide`. Returns 0, or the
+// reason it cannot be read.
+int lireSiVide(const std::string& dossier, const SystemeFichiers& systeme, bool& vide) {
   const DescripteurGarde ouvert(
       systeme.ouvrir(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme);
   if (ouvert.descripteur() < 0) {
-    return false;
+    return errno;
   }
   alignas(dirent64) std::array<char, 4096> tampon{};
   for (;;) {
     const ssize_t donnes = systeme.lireEntrees(ouvert.descripteur(), tampon.data(), tampon.size());
-    if (donnes <= 0) {
-      vide = donnes == 0;
-      return donnes == 0;
+    if (donnes < 0) {
+      return errno;
+    }
+    if (donnes == 0) {
+      vide = true;
+      return 0;
     }
     // Each record holds its own length; its name ends with a NUL.
     for (std::size_t debut = 0; debut < static_cast<std::size_t>(donnes);) {
@@ -184,7 +189,7 @@ bool lireSiVide(const std::string& dossier, const SystemeFichiers& systeme, bool
       const std::string_view nom(enregistrement + offsetof(dirent64, d_name));
       if (nom != "." && nom != "..") {
         vide = false;
-        return true;
+        return 0;
       }
       debut += longueur;
     }
@@ -192,15 +197,15 @@ bool lireSiVide(const std::string& dossier, const SystemeFichiers& systeme, bool
 }
 
 // Makes the three files of a new shop in the new folder `preparation`, beside the data folder,
-// each written by its own saver, which reports a failure in its own words. False with errno set
-// and `cheminEnCause` named when a step fails; what was made stays in `creations`.
-bool preparer(const std::string& preparation, const std::string& mdp, int decalage,
-              Creations& creations, std::string& cheminEnCause) {
+// each written by its own saver, which reports a failure in its own words. Returns 0, or the
+// reason of the step that failed, `cheminEnCause` then named; what was made stays in `creations`.
+int preparer(const std::string& preparation, const std::string& mdp, int decalage,
+             Creations& creations, std::string& cheminEnCause) {
   const std::vector<std::string> relatifs = fichiersDeDonnees();
   if (creations.systeme.creerDossier(preparation.c_str(), kModeDossier) != 0) {
     // What a killed set-up left and holds more than its files, or a race.
     cheminEnCause = kNomPreparation;
-    return false;
+    return errno;
   }
   creations.dossiers.push_back(preparation);
   const Stockage stockage{creations.systeme, cheminsDansDossier(preparation)};
@@ -208,31 +213,36 @@ bool preparer(const std::string& preparation, const std::string& mdp, int decala
   // Each file is first claimed with its mode, which its saver then keeps.
   for (std::size_t i = 0; i < chemins.size(); ++i) {
     const mode_t mode = chemins[i] == stockage.chemins.motDePasse ? kModeMotDePasse : kModeTable;
-    if (!reserverFichier(chemins[i], mode, creations)) {
+    if (const int erreur = reserverFichier(chemins[i], mode, creations); erreur != 0) {
       cheminEnCause = relatifs[i];
-      return false;
+      return erreur;
     }
   }
   std::string chiffre = mdp;
-  if (!sauvegardArticles({}, {}, {}, {}, 0, nullptr, stockage)) {
+  int erreur = sauvegardArticles({}, {}, {}, {}, 0, nullptr, stockage);
+  if (erreur != 0) {
     cheminEnCause = relatifs[0];
-  } else if (!sauvegarde_clients({}, {}, {}, 0, nullptr, stockage)) {
-    cheminEnCause = relatifs[1];
-  } else if (enregistrerMotDePasse(chiffre, decalage, stockage) != 0) {
-    cheminEnCause = relatifs[2];
-  } else {
-    return true;
+    return erreur;
   }
-  return false;
+  erreur = sauvegarde_clients({}, {}, {}, 0, nullptr, stockage);
+  if (erreur != 0) {
+    cheminEnCause = relatifs[1];
+    return erreur;
+  }
+  if (enregistrerMotDePasse(chiffre, decalage, stockage, &erreur) != 0) {
+    cheminEnCause = relatifs[2];
+    return erreur;
+  }
+  return 0;
 }
 
 // Gives the prepared folder `preparation` the permissions, owner and group of the empty data
-// folder it is to replace, as far as the user may set them. False with errno set on failure.
-bool donnerAttributs(const std::string& preparation, const struct stat& vide,
-                     const SystemeFichiers& systeme) {
+// folder it is to replace, as far as the user may set them. Returns 0 or the reason.
+int donnerAttributs(const std::string& preparation, const struct stat& vide,
+                    const SystemeFichiers& systeme) {
   const DescripteurGarde dossier(
       systeme.ouvrir(preparation.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme);
-  return dossier.descripteur() >= 0 && garderAttributs(systeme, dossier.descripteur(), vide);
+  return dossier.descripteur() < 0 ? errno : garderAttributs(systeme, dossier.descripteur(), vide);
 }
 
 // Renames the prepared folder into the data folder `donnees`, then puts the shop's folder on
@@ -240,22 +250,23 @@ bool donnerAttributs(const std::string& preparation, const struct stat& vide,
 // a plain rename, which replaces no folder that holds anything, nor any file). Where `vide`, the
 // empty folder there, is, the prepared folder takes its attributes and replaces it by a plain
 // rename, which fails rather than replace a folder that something has appeared in. Returns 0, or
-// -1 when something is there now, -2 on another failure (errno set).
+// the reason the folder could not be put in place: EEXIST or ENOTEMPTY when something is there.
 int renommerEnPlace(const std::string& preparation, const std::string& donnees,
                     const struct stat* vide, const SystemeFichiers& systeme) {
-  bool renomme = false;
   if (vide != nullptr) {
-    if (!donnerAttributs(preparation, *vide, systeme)) {
-      return -2;
+    if (const int erreur = donnerAttributs(preparation, *vide, systeme); erreur != 0) {
+      return erreur;
     }
-    renomme = systeme.renommer(preparation.c_str(), donnees.c_str()) == 0;
-  } else {
-    renomme = systeme.renommerSansRemplacer(preparation.c_str(), donnees.c_str()) == 0 ||
-              ((errno == EINVAL || errno == ENOSYS) &&
-               systeme.renommer(preparation.c_str(), donnees.c_str()) == 0);
-  }
-  if (!renomme) {
-    return errno == EEXIST || errno == ENOTEMPTY ? -1 : -2;
+    if (systeme.renommer(preparation.c_str(), donnees.c_str()) != 0) {
+      return errno;
+    }
+  } else if (systeme.renommerSansRemplacer(preparation.c_str(), donnees.c_str()) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) {
+      return errno;
+    }
+    if (systeme.renommer(preparation.c_str(), donnees.c_str()) != 0) {
+      return errno;
+    }
   }
   synchroniserDossier(dossierDe(donnees), systeme);
   return 0;
@@ -266,18 +277,19 @@ void signaler(const std::string& message) {
   ecrireErreur("boutique-init : " + message);
 }
 
-// The reason errno gives, as the system says it.
-std::string raison(int numero = errno) {
-  return std::strerror(numero);
+// The reason `erreur`, an errno, as the system says it.
+std::string raison(int erreur) {
+  return std::strerror(erreur);
 }
 
 // Says why the shop cannot be made in `dossier`: `cheminEnCause`, relative to it (empty: the
-// folder itself), could not be made for the reason errno gives.
-void signalerEchec(const std::string& dossier, const std::string& cheminEnCause) {
+// folder itself), could not be made for the reason `erreur`.
+void signalerEchec(const std::string& dossier, const std::string& cheminEnCause, int erreur) {
   if (cheminEnCause.empty()) {
-    signaler("impossible de créer le dossier " + dossier + " : " + raison() + "." + kRienEcrit);
+    signaler("impossible de créer le dossier " + dossier + " : " + raison(erreur) + "." +
+             kRienEcrit);
   } else {
-    signaler("impossible de créer " + cheminDans(dossier, cheminEnCause) + " : " + raison() +
+    signaler("impossible de créer " + cheminDans(dossier, cheminEnCause) + " : " + raison(erreur) +
              ". La boutique n'a pas été créée.\n");
   }
 }
@@ -287,9 +299,10 @@ void signalerLienSansCible(const std::string& chemin) {
   signaler(chemin + " est un lien symbolique qui ne mène à rien." + kRienEcrit);
 }
 
-// Says that the folder `dossier` cannot be locked, for the reason errno gives.
-void signalerSansVerrou(const std::string& dossier) {
-  signaler("impossible de verrouiller le dossier " + dossier + " : " + raison() + "." + kRienEcrit);
+// Says that the folder `dossier` cannot be locked, for the reason `erreur`.
+void signalerSansVerrou(const std::string& dossier, int erreur) {
+  signaler("impossible de verrouiller le dossier " + dossier + " : " + raison(erreur) + "." +
+           kRienEcrit);
 }
 
 void refuserDonneesExistantes(const std::string& dossier,
@@ -307,7 +320,7 @@ bool verifierDossierAbsent(const std::string& dossier, const SystemeFichiers& sy
   struct stat etat {};
   if (systeme.etat(parent.c_str(), etat) != 0 ||
       systeme.acceder(parent.c_str(), W_OK | X_OK) != 0) {
-    signalerEchec(dossier, "");
+    signalerEchec(dossier, "", errno);
     return false;
   }
   return true;
@@ -324,8 +337,12 @@ bool verifierDonnees(const std::string& dossier, const struct stat& etatDossier,
   const std::vector<std::string> relatifs = fichiersDeDonnees();
   struct stat lien {};
   if (systeme.etatLien(donnees.dossier.c_str(), lien) != 0) {
-    if (errno != ENOENT || systeme.acceder(dossier.c_str(), W_OK | X_OK) != 0) {
-      signalerEchec(dossier, dossierDonnees());
+    if (errno != ENOENT) {
+      signalerEchec(dossier, dossierDonnees(), errno);
+      return false;
+    }
+    if (systeme.acceder(dossier.c_str(), W_OK | X_OK) != 0) {
+      signalerEchec(dossier, dossierDonnees(), errno);
       return false;
     }
     return true;
@@ -335,15 +352,17 @@ bool verifierDonnees(const std::string& dossier, const struct stat& etatDossier,
     if (errno == ENOENT) {
       signalerLienSansCible(nom);
     } else {
-      signaler("impossible d'utiliser le dossier " + nom + " : " + raison() + "." + kRienEcrit);
+      signaler("impossible d'utiliser le dossier " + nom + " : " + raison(errno) + "." +
+               kRienEcrit);
     }
     return false;
   }
   if (!S_ISDIR(etat.st_mode)) {
-    errno = ENOTDIR;
+    signalerEchec(dossier, relatifs[0], ENOTDIR);
+    return false;
   }
-  if (!S_ISDIR(etat.st_mode) || systeme.acceder(donnees.dossier.c_str(), W_OK | X_OK) != 0) {
-    signalerEchec(dossier, relatifs[0]);
+  if (systeme.acceder(donnees.dossier.c_str(), W_OK | X_OK) != 0) {
+    signalerEchec(dossier, relatifs[0], errno);
     return false;
   }
   const std::vector<std::string> existants = fichiersExistants(dossier, systeme);
@@ -363,8 +382,8 @@ bool verifierDonnees(const std::string& dossier, const struct stat& etatDossier,
     return false;
   }
   bool vide = false;
-  if (!lireSiVide(donnees.dossier, systeme, vide)) {
-    signaler("impossible de lire le dossier " + nom + " : " + raison() + "." + kRienEcrit);
+  if (const int erreur = lireSiVide(donnees.dossier, systeme, vide); erreur != 0) {
+    signaler("impossible de lire le dossier " + nom + " : " + raison(erreur) + "." + kRienEcrit);
     return false;
   }
   if (!vide) {
@@ -381,13 +400,14 @@ bool verifierDossierPresent(const std::string& dossier, const struct stat& etat,
                             const SystemeFichiers& systeme) {
   // A folder the user may not enter cannot hold the shop's files.
   if (systeme.acceder(dossier.c_str(), X_OK) != 0) {
-    signaler("impossible d'entrer dans le dossier " + dossier + " : " + raison() + "." +
+    signaler("impossible d'entrer dans le dossier " + dossier + " : " + raison(errno) + "." +
              kRienEcrit);
     return false;
   }
-  const DescripteurGarde verrou = verrouiller(dossier, systeme);
+  int erreur = 0;
+  const DescripteurGarde verrou = verrouiller(dossier, systeme, erreur);
   if (verrou.descripteur() < 0) {
-    signalerSansVerrou(dossier);
+    signalerSansVerrou(dossier, erreur);
     return false;
   }
   reprendreCreationInterrompue(dossier, systeme);
@@ -408,7 +428,8 @@ bool verifierDossier(const std::string& dossier, const SystemeFichiers& systeme)
   }
   // A link to itself is ELOOP: it is no missing folder to make.
   if (errno != ENOENT) {
-    signaler("impossible d'utiliser le dossier " + dossier + " : " + raison() + "." + kRienEcrit);
+    signaler("impossible d'utiliser le dossier " + dossier + " : " + raison(errno) + "." +
+             kRienEcrit);
     return false;
   }
   struct stat lien {};
@@ -466,21 +487,20 @@ int creerDans(const LigneDeCommande& ligne, const std::string& mdp,
               const SystemeFichiers& systeme) {
   const std::string& dossier = ligne.dossier;
   std::random_device alea;
-  std::string cheminEnCause;
-  const int resultat = creerBoutique(mdp, choisirDecalage(alea), dossier, systeme, cheminEnCause);
-  if (resultat == 0) {
+  const ResultatCreation resultat = creerBoutique(mdp, choisirDecalage(alea), dossier, systeme);
+  if (resultat.code == 0) {
     afficher("Boutique créée dans ", cheminDans(dossier, dossierDonnees()),
              " : catalogue vide, aucun client, mot de passe enregistré.\n"
              "Lancez boutique depuis ",
              ligne.parDefaut ? std::string("ce dossier") : dossier, " pour l'ouvrir.\n");
     return kStatutSucces;
   }
-  if (resultat == -1) {
-    refuserDonneesExistantes(dossier, {cheminEnCause});
-  } else if (resultat == -3) {
-    signalerSansVerrou(dossier);
+  if (resultat.code == -1) {
+    refuserDonneesExistantes(dossier, {resultat.cheminEnCause});
+  } else if (resultat.code == -3) {
+    signalerSansVerrou(dossier, resultat.raison);
   } else {
-    signalerEchec(dossier, cheminEnCause);
+    signalerEchec(dossier, resultat.cheminEnCause, resultat.raison);
   }
   return kStatutRefus;
 }
@@ -548,58 +568,60 @@ void reprendreCreationInterrompue(const std::string& racine, const SystemeFichie
   supprimerPreparation(interne, systeme);
 }
 
-int creerBoutique(const std::string& mdp, int decalage, const std::string& racine,
-                  const SystemeFichiers& systeme, std::string& cheminEnCause) {
+ResultatCreation creerBoutique(const std::string& mdp, int decalage, const std::string& racine,
+                               const SystemeFichiers& systeme) {
   Creations creations{systeme, {}, {}};
-  const auto echec = [&](int resultat, const std::string& chemin) {
-    cheminEnCause = chemin;
+  const auto echec = [&](int code, int raison, const std::string& chemin) {
     creations.defaire();
-    return resultat;
+    return ResultatCreation{code, raison, chemin};
   };
-  if (racine != "." && !assurerDossier(racine, creations)) {
-    return echec(-2, "");
+  if (racine != ".") {
+    if (const int erreur = assurerDossier(racine, creations); erreur != 0) {
+      return echec(-2, erreur, "");
+    }
   }
   // Held until the shop is in place, the clean-up of a killed set-up included.
-  const DescripteurGarde verrou = verrouiller(racine, systeme);
+  int erreur = 0;
+  const DescripteurGarde verrou = verrouiller(racine, systeme, erreur);
   if (verrou.descripteur() < 0) {
-    return echec(-3, "");
+    return echec(-3, erreur, "");
   }
   reprendreCreationInterrompue(racine, systeme);
   const CheminsDonnees donnees = cheminsDonnees(racine);
   struct stat lien {};
   const bool nomPris = systeme.etatLien(donnees.dossier.c_str(), lien) == 0;
   if (!nomPris && errno != ENOENT) {
-    return echec(-2, dossierDonnees());
+    return echec(-2, errno, dossierDonnees());
   }
   struct stat etat = lien;
   if (nomPris && S_ISLNK(lien.st_mode) && systeme.etat(donnees.dossier.c_str(), etat) != 0) {
     // A link to nothing is there all the same, and a loop of links is no folder.
-    return echec(errno == ENOENT ? -1 : -2, dossierDonnees());
+    return echec(errno == ENOENT ? -1 : -2, errno, dossierDonnees());
   }
   if (nomPris && !S_ISDIR(etat.st_mode)) {
-    errno = ENOTDIR;
-    return echec(-2, fichiersDeDonnees()[0]);
+    return echec(-2, ENOTDIR, fichiersDeDonnees()[0]);
   }
   if (nomPris) {
     const std::vector<std::string> existants = fichiersExistants(racine, systeme);
     if (!existants.empty()) {
-      return echec(-1, existants.front());
+      return echec(-1, EEXIST, existants.front());
     }
     if (S_ISLNK(lien.st_mode)) {
-      return echec(-1, dossierDonnees());  // a rename would replace the link, not its folder
+      // A rename would replace the link, not its folder.
+      return echec(-1, EEXIST, dossierDonnees());
     }
   }
   const std::string preparation = preparationVoisine(racine);
-  if (!preparer(preparation, mdp, decalage, creations, cheminEnCause)) {
-    creations.defaire();
-    return -2;
+  std::string cheminEnCause;
+  erreur = preparer(preparation, mdp, decalage, creations, cheminEnCause);
+  if (erreur != 0) {
+    return echec(-2, erreur, cheminEnCause);
   }
-  const int resultat =
-      renommerEnPlace(preparation, donnees.dossier, nomPris ? &lien : nullptr, systeme);
-  if (resultat != 0) {
-    return echec(resultat, dossierDonnees());
+  erreur = renommerEnPlace(preparation, donnees.dossier, nomPris ? &lien : nullptr, systeme);
+  if (erreur != 0) {
+    return echec(erreur == EEXIST || erreur == ENOTEMPTY ? -1 : -2, erreur, dossierDonnees());
   }
-  return 0;
+  return {};
 }
 
 int initialiserBoutique(int argc, const char* const* argv, const SystemeFichiers& systeme) {

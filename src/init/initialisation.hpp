@@ -66,12 +66,17 @@ void reprendreCreationInterrompue(const std::string& racine, const SystemeFichie
 // permissions, owner and group. All of it under the set-up lock of `racine`, after taking back
 // what a killed set-up left. Nothing else that exists is ever replaced (a data folder that holds
 // anything, a link in its place), and on failure everything this call made is removed again.
-// `cheminEnCause` then names the path at fault relative to `racine` (empty: `racine` itself).
-// Returns 0 when created, -1 when that path already existed, -2 when the system refused a step
-// (errno then holds the reason; a failed save has written its own error text), -3 when `racine`
-// could not be locked (errno set).
-int creerBoutique(const std::string& mdp, int decalage, const std::string& racine,
-                  const SystemeFichiers& systeme, std::string& cheminEnCause);
+// What creerBoutique came to: `code` 0 when the shop is made, -1 when `cheminEnCause` already
+// existed, -2 when the system refused a step (a failed save has written its own error text), -3
+// when `racine` could not be locked; `raison` the errno of the failure, and `cheminEnCause` the
+// path at fault relative to `racine` (empty: `racine` itself).
+struct ResultatCreation {
+  int code = 0;
+  int raison = 0;
+  std::string cheminEnCause;
+};
+ResultatCreation creerBoutique(const std::string& mdp, int decalage, const std::string& racine,
+                               const SystemeFichiers& systeme);
 
 // The whole run of boutique-init with its command line, its folders and files through `systeme`,
 // its dialogue on the console; returns the exit status. A folder the shop cannot be made in, or

@@ -431,9 +431,9 @@ void verifierEnregistrement(Rapport& rapport, std::string_view fichier, const st
                             const SystemeFichiers& systeme, Gravite gravite,
                             std::string_view quoi) {
   CibleDuRemplacement cible;
-  if (!preparerRemplacement(chemin, systeme, cible)) {
+  if (const int erreur = preparerRemplacement(chemin, systeme, cible); erreur != 0) {
     std::string message;
-    composer(message, quoi, " ne pourra pas l'enregistrer : ", std::strerror(errno), ".");
+    composer(message, quoi, " ne pourra pas l'enregistrer : ", std::strerror(erreur), ".");
     rapport.dire(fichier, gravite, message);
   }
 }
@@ -565,7 +565,7 @@ void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
   LecteurChamps champs(chemin.c_str(), systeme);
   if (!champs.ouvert()) {
     std::string message;
-    composer(message, decrire(nature), " ; illisible (", std::strerror(errno),
+    composer(message, decrire(nature), " ; illisible (", std::strerror(champs.erreurOuverture()),
              ") : toute connexion du responsable est refusée (« Problème ouverture fichier ! »).");
     rapport.dire(fichier, Gravite::erreur, message);
     return;

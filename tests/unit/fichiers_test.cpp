@@ -78,9 +78,7 @@ void verifierPanne(const std::string& cible, const CasPanne& c,
                  [](const std::string& dossier) { return etat(dossier); });
   SystemeSimule systeme;
   systeme.echouer(c.appel, c.chemin, c.raison);
-  errno = 0;
-  EXPECT_FALSE(remplacerFichier(cible, kNouveau, systeme.systeme())) << nomAppel(c.appel);
-  EXPECT_EQ(errno, c.raison) << nomAppel(c.appel);
+  EXPECT_EQ(remplacerFichier(cible, kNouveau, systeme.systeme()), c.raison) << nomAppel(c.appel);
   for (std::size_t i = 0; i < dossiers.size(); ++i) {
     EXPECT_EQ(etat(dossiers[i]), avant[i]) << nomAppel(c.appel) << " in " << dossiers[i];
   }
@@ -128,7 +126,7 @@ TEST_F(Fichiers, TheFileIsOnDiskBeforeTheRenameAndTheFolderAfterIt) {
       deposerFichier(cible_, kAncien);
     }
     SystemeSimule systeme;
-    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << existe;
+    ASSERT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), 0) << existe;
     std::vector<std::string> ordre;
     for (const AppelVu& vu : systeme.appels()) {
       if (vu.appel == Appel::Synchroniser || vu.appel == Appel::Fermer ||
@@ -156,7 +154,7 @@ TEST_F(Fichiers, AFolderThatCannotBePutOnDiskAfterTheRenameStillSaves) {
     deposerFichier(cible_, kAncien);
     SystemeSimule systeme;
     systeme.echouer(Appel::Synchroniser, ici("donnee"), raison);
-    EXPECT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << raison;
+    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), 0) << raison;
     EXPECT_EQ(systeme.appelsDe(Appel::Synchroniser).back().raison, raison);
     EXPECT_EQ(etat(ici("donnee")), (std::map<std::string, std::string>{{"client.txt", kNouveau}}))
         << raison;
@@ -171,7 +169,7 @@ TEST_F(Fichiers, TheTemporaryFileIsNeverMoreOpenThanTheFinalFile) {
     deposerFichier(cible_, kAncien);
     ASSERT_EQ(::chmod(cible_.c_str(), mode), 0);
     SystemeSimule systeme;
-    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << mode;
+    ASSERT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), 0) << mode;
     for (const AppelVu& vu : systeme.appelsDe(Appel::Ouvrir)) {
       if (vu.chemin == cheminTemporaire(cible_)) {
         EXPECT_EQ(vu.autreArgument, mode) << std::oct << mode;
@@ -197,12 +195,9 @@ TEST_F(Fichiers, AFileSystemThatCannotChangePermissionsStillSaves) {
     deposerFichier(cible_, kAncien);
     SystemeSimule systeme;
     systeme.echouer(Appel::ChangerMode, "", c.raison, 0);
-    errno = 0;
-    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), c.sauve) << c.raison;
+    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), c.sauve ? 0 : c.raison)
+        << c.raison;
     EXPECT_EQ(contenuFichier(cible_), c.sauve ? kNouveau : kAncien) << c.raison;
-    if (!c.sauve) {
-      EXPECT_EQ(errno, c.raison);
-    }
     EXPECT_EQ(etat(ici("donnee")).size(), 1U) << "no temporary file left, " << c.raison;
     EXPECT_EQ(systeme.appelsDe(Appel::ChangerMode).size(), 1U) << c.raison;
   }
@@ -237,7 +232,7 @@ TEST_F(Fichiers, OwnerAndGroupAreKeptAsFarAsTheUserMay) {
     SystemeSimule systeme;
     systeme.simulerProprietaire(cible_, kProprietaire, kGroupe, c.droits);
     const auto numero = static_cast<int>(c.droits);
-    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << numero;
+    ASSERT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), 0) << numero;
     std::vector<Tentative> tentatives;
     for (const AppelVu& vu : systeme.appelsDe(Appel::ChangerProprietaire)) {
       EXPECT_EQ(vu.chemin, cheminTemporaire(cible_)) << numero;
@@ -260,7 +255,7 @@ TEST_F(Fichiers, OwnerAndGroupAreKeptAsFarAsTheUserMay) {
   // A new file is the user's, with the permissions the umask allows: nothing to keep.
   fs::remove(cible_);
   SystemeSimule systeme;
-  ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme()));
+  ASSERT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), 0);
   EXPECT_TRUE(systeme.appelsDe(Appel::ChangerProprietaire).empty());
   EXPECT_TRUE(systeme.appelsDe(Appel::ChangerMode).empty());
 }
@@ -272,7 +267,7 @@ TEST_F(Fichiers, AsRootAFileKeepsItsOwnerGroupAndSetIdBits) {
   deposerFichier(cible_, kAncien);
   ASSERT_EQ(::chown(cible_.c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod(cible_.c_str(), 04750), 0);
-  ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systemeReel()));
+  ASSERT_EQ(remplacerFichier(cible_, kNouveau, systemeReel()), 0);
   struct stat apres {};
   ASSERT_EQ(::stat(cible_.c_str(), &apres), 0);
   EXPECT_EQ(apres.st_uid, 65534U);
@@ -310,7 +305,7 @@ TEST_F(Fichiers, ALinkIsSavedThroughAndStays) {
     const auto donneeAvant = etat(ici("donnee"));
     const auto liensAvant = etat(ici("liens"));
     SystemeSimule systeme;
-    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << c.nom;
+    ASSERT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), 0) << c.nom;
     EXPECT_EQ(contenuFichier(c.fichier), kNouveau) << c.nom;
     struct stat apres {};
     ASSERT_EQ(::stat(c.fichier.c_str(), &apres), 0);
@@ -365,13 +360,10 @@ TEST_F(Fichiers, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
       }
     }
     const auto avant = etat(ici("liens"));
-    errno = 0;
-    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systemeReel()), c.sauve) << c.nom;
+    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systemeReel()), c.sauve ? 0 : ELOOP) << c.nom;
     auto apres = avant;
     if (c.sauve) {
       apres["fin"] = kNouveau;
-    } else {
-      EXPECT_EQ(errno, ELOOP) << c.nom;
     }
     EXPECT_EQ(etat(ici("liens")), apres) << c.nom;
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(cible_))) << c.nom;
@@ -408,9 +400,8 @@ TEST_F(Fichiers, WhatIsNotARegularFileIsNeverReplaced) {
     const auto avant = etat(ici("donnee"));
     const auto avantAilleurs = etat(ici("ailleurs"));
     SystemeSimule systeme;
-    errno = 0;
-    EXPECT_FALSE(remplacerFichier(cible_, kNouveau, systeme.systeme())) << c.nom;
-    EXPECT_EQ(errno, c.raison) << c.nom << ": " << std::strerror(errno);
+    const int erreur = remplacerFichier(cible_, kNouveau, systeme.systeme());
+    EXPECT_EQ(erreur, c.raison) << c.nom << ": " << std::strerror(erreur);
     EXPECT_EQ(etat(ici("donnee")), avant) << c.nom;
     EXPECT_EQ(etat(ici("ailleurs")), avantAilleurs) << c.nom;
     EXPECT_TRUE(systeme.appelsDe(Appel::Ouvrir).empty()) << c.nom << ": nothing opened";
@@ -427,8 +418,7 @@ TEST_F(Fichiers, ALinkToADeviceIsNeverReplaced) {
   fs::create_symlink("../ailleurs/peripherique", cible_);
   const auto avant = etat(ici("donnee"));
   SystemeSimule systeme;
-  EXPECT_FALSE(remplacerFichier(cible_, kNouveau, systeme.systeme()));
-  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), EINVAL);
   EXPECT_EQ(etat(ici("donnee")), avant);
   EXPECT_TRUE(fs::is_character_file(ici("ailleurs/peripherique")));
   EXPECT_TRUE(systeme.appelsDe(Appel::Ouvrir).empty());
@@ -464,12 +454,11 @@ TEST_F(Fichiers, ALinkToAFileNotMadeYetMakesItWhereTheLinkLeads) {
     const auto donneeAvant = etat(ici("donnee"));
     const auto liensAvant = etat(ici("liens"));
     SystemeSimule systeme;
-    errno = 0;
-    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), !c.fichier.empty()) << c.nom;
+    EXPECT_EQ(remplacerFichier(cible_, kNouveau, systeme.systeme()), c.fichier.empty() ? ENOENT : 0)
+        << c.nom;
     EXPECT_EQ(etat(ici("donnee")), donneeAvant) << c.nom;
     EXPECT_EQ(etat(ici("liens")), liensAvant) << c.nom;
     if (c.fichier.empty()) {
-      EXPECT_EQ(errno, ENOENT) << c.nom;
       EXPECT_TRUE(etat(ici("stock")).empty()) << c.nom;
       EXPECT_FALSE(fs::exists(ici("absent"))) << c.nom;
     } else {
@@ -499,7 +488,7 @@ TEST_F(Fichiers, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
     } else {
       fs::create_symlink(c.lien, temporaire);
     }
-    ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systemeReel())) << c.nom;
+    ASSERT_EQ(remplacerFichier(cible_, kNouveau, systemeReel()), 0) << c.nom;
     EXPECT_EQ(etat(ici("donnee")), (std::map<std::string, std::string>{{"client.txt", kNouveau}}))
         << c.nom;
     EXPECT_EQ(contenuFichier(ici("dehors.txt")), "dehors\n") << c.nom;
@@ -511,9 +500,7 @@ TEST_F(Fichiers, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
   fs::create_symlink("../dehors.txt", temporaire);
   SystemeSimule systeme;
   systeme.echouer(Appel::Supprimer, temporaire, ENOENT);
-  errno = 0;
-  EXPECT_FALSE(remplacerFichier(cible_, "1 0.00 0\n", systeme.systeme()));
-  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(remplacerFichier(cible_, "1 0.00 0\n", systeme.systeme()), EEXIST);
   EXPECT_EQ(contenuFichier(ici("dehors.txt")), "dehors\n");
   EXPECT_EQ(contenuFichier(cible_), kNouveau);
   fs::remove(temporaire);
@@ -521,9 +508,7 @@ TEST_F(Fichiers, AStaleTemporaryFileIsRemovedNeverWrittenThrough) {
   // What cannot be removed is reported, and the target stays as it was.
   fs::create_directory(temporaire);
   deposerFichier(temporaire + "/dedans", "x");
-  errno = 0;
-  EXPECT_FALSE(remplacerFichier(cible_, kNouveau, systemeReel()));
-  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(remplacerFichier(cible_, kNouveau, systemeReel()), EISDIR);
   EXPECT_EQ(contenuFichier(cible_), kNouveau);
   EXPECT_EQ(contenuFichier(temporaire + "/dedans"), "x");
 }
@@ -536,13 +521,14 @@ TEST_F(Fichiers, SavesKilledBeforeTheRenameLeaveOneStrayFileThatTheNextSaveTakes
     SystemeSimule systeme;
     systeme.echouer(Appel::Renommer, cible_, EINTR);
     systeme.echouer(Appel::Supprimer, temporaire, EINTR, 2);
-    EXPECT_FALSE(remplacerFichier(cible_, "partiel " + std::to_string(essai), systeme.systeme()));
+    EXPECT_EQ(remplacerFichier(cible_, "partiel " + std::to_string(essai), systeme.systeme()),
+              EINTR);
     EXPECT_EQ(etat(ici("donnee")),
               (std::map<std::string, std::string>{
                   {"client.txt", kAncien}, {"client.txt.tmp", "partiel " + std::to_string(essai)}}))
         << essai;
   }
-  ASSERT_TRUE(remplacerFichier(cible_, kNouveau, systemeReel()));
+  ASSERT_EQ(remplacerFichier(cible_, kNouveau, systemeReel()), 0);
   EXPECT_EQ(etat(ici("donnee")), (std::map<std::string, std::string>{{"client.txt", kNouveau}}));
 }
 
@@ -575,7 +561,7 @@ TEST_F(Fichiers, TheFileSizeSignalIsIgnoredForTheLengthOfTheSaveOnly) {
     pendant.push_back(dispositionTaille());
     return simule.systeme().renommer(ancien, nouveau);
   };
-  const bool sauve = remplacerFichier(cible_, kNouveau, systeme);
+  const bool sauve = remplacerFichier(cible_, kNouveau, systeme) == 0;
   const Disposition apres = dispositionTaille();
   ::sigaction(SIGXFSZ, &avant, nullptr);
 

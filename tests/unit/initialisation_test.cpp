@@ -40,16 +40,21 @@ class Initialisation : public EssaiAuClavier {
     return dossier_.sous(relatif);
   }
 
-  // Creates the shop in the test's folder, through `systeme`, or on the real disk.
+  // Creates the shop in the test's folder, through `systeme`, or on the real disk; returns the
+  // result's code, leaves the path at fault in `cheminEnCause` and the reason in raisonCreation.
   int creer(const std::string& mdp, int decalage, std::string& cheminEnCause,
-            const SystemeFichiers& systeme) const {
-    return creerBoutique(mdp, decalage, chemin(""), systeme, cheminEnCause);
+            const SystemeFichiers& systeme) {
+    const ResultatCreation resultat = creerBoutique(mdp, decalage, chemin(""), systeme);
+    cheminEnCause = resultat.cheminEnCause;
+    raisonCreation = resultat.raison;
+    return resultat.code;
   }
-  int creer(const std::string& mdp, int decalage, std::string& cheminEnCause) const {
+  int creer(const std::string& mdp, int decalage, std::string& cheminEnCause) {
     return creer(mdp, decalage, cheminEnCause, systemeReel());
   }
 
   DossierTemporaire dossier_{"initialisation"};
+  int raisonCreation = 0;  // the last creer's
 };
 
 TEST_F(Initialisation, RefusesEveryPasswordTheLoginCouldNeverAccept) {
@@ -146,7 +151,7 @@ TEST_F(Initialisation, MakesTheShopsFolderAndTheDataFolderWhenMissing) {
   EXPECT_EQ(contenuDossier(chemin("donnee")),
             (std::map<std::string, std::string>{
                 {"articles.txt", ""}, {"client.txt", ""}, {"mdp.txt", "Yy9 25"}}));
-  ASSERT_EQ(creerBoutique("Zz9", 25, chemin("neuve"), systemeReel(), cheminEnCause), 0);
+  ASSERT_EQ(creerBoutique("Zz9", 25, chemin("neuve"), systemeReel()).code, 0);
   EXPECT_EQ(contenuDossier(chemin("neuve/donnee")).size(), 3U);
 }
 
@@ -195,7 +200,7 @@ TEST_F(Initialisation, AFailedSaveRemovesEverythingTheCreationMade) {
       systeme.echouer(Appel::Renommer, chemin(preparation + nom), ENOSPC);
       testing::internal::CaptureStderr();
       const int resultat = creer("nouveau", 4, cheminEnCause, systeme.systeme());
-      const int raison = errno;
+      const int raison = raisonCreation;
       EXPECT_EQ(testing::internal::GetCapturedStderr(), erreur);
       EXPECT_EQ(resultat, -2) << nom;
       EXPECT_EQ(raison, ENOSPC) << nom;
@@ -215,10 +220,10 @@ TEST_F(Initialisation, AFailedSaveRemovesEverythingTheCreationMade) {
 TEST_F(Initialisation, AClaimRefusedHalfwayUndoesTheOthers) {
   SystemeSimule systeme;
   systeme.echouer(Appel::Ouvrir, chemin("neuve/boutique-init.tmp/mdp.txt"), EACCES);
-  std::string cheminEnCause;
-  EXPECT_EQ(creerBoutique("nouveau", 4, chemin("neuve"), systeme.systeme(), cheminEnCause), -2);
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_EQ(cheminEnCause, "donnee/mdp.txt");
+  const ResultatCreation resultat = creerBoutique("nouveau", 4, chemin("neuve"), systeme.systeme());
+  EXPECT_EQ(resultat.code, -2);
+  EXPECT_EQ(resultat.raison, EACCES);
+  EXPECT_EQ(resultat.cheminEnCause, "donnee/mdp.txt");
   EXPECT_FALSE(fs::exists(chemin("neuve")));
   std::vector<std::string> defaits;
   for (const AppelVu& vu : systeme.appels()) {
@@ -359,7 +364,7 @@ TEST_F(Initialisation, AFileInPlaceOfTheDataFolderIsReported) {
   deposerFichier(chemin("donnee"), "un fichier");
   std::string cheminEnCause;
   EXPECT_EQ(creer("nouveau", 4, cheminEnCause), -2);
-  EXPECT_EQ(errno, ENOTDIR);
+  EXPECT_EQ(raisonCreation, ENOTDIR);
   EXPECT_EQ(cheminEnCause, "donnee/articles.txt");
   EXPECT_EQ(contenuFichier(chemin("donnee")), "un fichier");
 }
@@ -711,7 +716,7 @@ TEST_F(Initialisation, WhatAppearsInTheEmptyDataFolderMeanwhileIsNeverReplaced) 
     EXPECT_EQ(creer("nouveau", 4, cheminEnCause, systeme), c.resultat) << c.nom;
     EXPECT_EQ(cheminEnCause, "donnee") << c.nom;
     if (c.resultat == -2) {
-      EXPECT_EQ(errno, c.raison) << c.nom;
+      EXPECT_EQ(raisonCreation, c.raison) << c.nom;
     }
     EXPECT_EQ(nomsDansDossier(chemin("")), std::set<std::string>{"donnee"}) << c.nom;
     EXPECT_EQ(contenuDossier(chemin("donnee")),
@@ -738,7 +743,7 @@ TEST_F(Initialisation, ADataFolderThatIsALinkIsNeverReplaced) {
     std::string cheminEnCause;
     EXPECT_EQ(creer("nouveau", 4, cheminEnCause), c.resultat) << c.nom;
     if (c.resultat == -2) {
-      EXPECT_EQ(errno, c.raison) << c.nom;
+      EXPECT_EQ(raisonCreation, c.raison) << c.nom;
     }
     EXPECT_EQ(cheminEnCause, "donnee") << c.nom;
     EXPECT_EQ(fs::read_symlink(chemin("donnee")), c.cible) << c.nom;
@@ -827,11 +832,10 @@ TEST_F(Initialisation, WithoutTheFolderLockNothingIsMade) {
   for (const auto& c : cas) {
     SystemeSimule systeme;
     systeme.echouer(c.appel, c.appel == Appel::Ouvrir ? c.dossier : "", c.raison);
-    std::string cheminEnCause = "avant";
-    EXPECT_EQ(creerBoutique("nouveau", 4, c.dossier, systeme.systeme(), cheminEnCause), -3)
-        << c.nom;
-    EXPECT_EQ(errno, c.raison) << c.nom;
-    EXPECT_EQ(cheminEnCause, "") << c.nom;
+    const ResultatCreation resultat = creerBoutique("nouveau", 4, c.dossier, systeme.systeme());
+    EXPECT_EQ(resultat.code, -3) << c.nom;
+    EXPECT_EQ(resultat.raison, c.raison) << c.nom;
+    EXPECT_EQ(resultat.cheminEnCause, "") << c.nom;
     EXPECT_EQ(nomsDansDossier(chemin("")), std::set<std::string>{"donnee"}) << c.nom;
     EXPECT_EQ(nomsDansDossier(chemin("donnee")), std::set<std::string>{}) << c.nom;
   }
@@ -840,9 +844,9 @@ TEST_F(Initialisation, WithoutTheFolderLockNothingIsMade) {
     SystemeSimule systeme;
     systeme.echouer(Appel::Verrouiller, "", ENOLCK);
     systeme.echouer(Appel::Fermer, chemin(""), EIO);
-    std::string cheminEnCause;
-    EXPECT_EQ(creerBoutique("nouveau", 4, chemin(""), systeme.systeme(), cheminEnCause), -3);
-    EXPECT_EQ(errno, ENOLCK);
+    const ResultatCreation resultat = creerBoutique("nouveau", 4, chemin(""), systeme.systeme());
+    EXPECT_EQ(resultat.code, -3);
+    EXPECT_EQ(resultat.raison, ENOLCK);
   }
   // The run says so after the password when the lock fails only then.
   SystemeSimule systeme;
@@ -882,8 +886,7 @@ TEST_F(Initialisation, EveryCallOfTheMakingOfAShopThatFailsLeavesItWholeOrAbsent
     {
       preparer();
       SystemeSimule systeme;
-      std::string cheminEnCause;
-      ASSERT_EQ(creerBoutique("abc", 3, racine, systeme.systeme(), cheminEnCause), 0);
+      ASSERT_EQ(creerBoutique("abc", 3, racine, systeme.systeme()).code, 0);
       appels = systeme.appels().size();
     }
     const std::map<std::string, std::string> entiere = {
@@ -892,10 +895,10 @@ TEST_F(Initialisation, EveryCallOfTheMakingOfAShopThatFailsLeavesItWholeOrAbsent
       preparer();
       SystemeSimule systeme;
       systeme.echouerAppelNumero(k, EIO);
-      std::string cheminEnCause;
       ::testing::internal::CaptureStderr();
-      const int resultat = creerBoutique("abc", 3, racine, systeme.systeme(), cheminEnCause);
-      const int raison = errno;
+      const ResultatCreation creation = creerBoutique("abc", 3, racine, systeme.systeme());
+      const int resultat = creation.code;
+      const int raison = creation.raison;
       ::testing::internal::GetCapturedStderr();
       const AppelVu vu = systeme.appels().at(k - 1);
       const std::string quoi = "call " + std::to_string(k) + " (" + nomAppel(vu.appel) + " " +

@@ -3,7 +3,6 @@
 #include "app/core_logic/client.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -87,16 +86,16 @@ std::string texteClients(std::span<const int> tNumClient, std::span<const float>
   return contenu;
 }
 
-bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        std::span<const int> tSus, int tLogClient, ResteDuFichier* reste,
-                        const Stockage& stockage) {
-  if (sauvegarderFichier(stockage.chemins.clients,
-                         texteClients(tNumClient, tCagnotte, tSus, tLogClient), reste,
-                         stockage.systeme)) {
-    return true;
+int sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                       std::span<const int> tSus, int tLogClient, ResteDuFichier* reste,
+                       const Stockage& stockage) {
+  const int erreur = sauvegarderFichier(stockage.chemins.clients,
+                                        texteClients(tNumClient, tCagnotte, tSus, tLogClient),
+                                        reste, stockage.systeme);
+  if (erreur != 0) {
+    signalerErreurSysteme("fopen", erreur);
   }
-  signalerErreurSysteme("fopen", errno);
-  return false;
+  return erreur;
 }
 
 double variationCagnotte(int ancienneQuantite, int nouvelleQuantite, float prixUnitaire) {

@@ -58,12 +58,12 @@ std::string texteClients(std::span<const int> tNumClient, std::span<const float>
                          std::span<const int> tSus, int tLogClient);
 
 // Replaces the client file of `stockage` by the tLogClient clients, one "%d %.2f %d" line each,
-// followed by what `reste` keeps of the file (nothing when null). Returns false, with the
-// system's report on standard error, when the file was not replaced; a file the load could not
+// followed by what `reste` keeps of the file (nothing when null). Returns 0, or the reason the
+// file was not replaced, with the system's report on standard error; a file the load could not
 // read never is.
-bool sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
-                        std::span<const int> tSus, int tLogClient, ResteDuFichier* reste,
-                        const Stockage& stockage);
+int sauvegarde_clients(std::span<const int> tNumClient, std::span<const float> tCagnotte,
+                       std::span<const int> tSus, int tLogClient, ResteDuFichier* reste,
+                       const Stockage& stockage);
 
 // The cart's rules, applied to what was typed: they read and print nothing.
 

@@ -71,16 +71,16 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
   return contenu;
 }
 
-bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
-                       std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       ResteDuFichier* reste, const Stockage& stockage) {
-  if (!sauvegarderFichier(stockage.chemins.articles,
-                          texteArticles(tRef, tPoids, tVol, tPrix, tLogique), reste,
-                          stockage.systeme)) {
+int sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
+                      std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
+                      ResteDuFichier* reste, const Stockage& stockage) {
+  const int erreur = sauvegarderFichier(stockage.chemins.articles,
+                                        texteArticles(tRef, tPoids, tVol, tPrix, tLogique), reste,
+                                        stockage.systeme);
+  if (erreur != 0) {
     ecrireErreur("\n Problème ouverture ficher\n");
-    return false;
   }
-  return true;
+  return erreur;
 }
 
 int insererArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
@@ -232,13 +232,18 @@ int verifModifMDP(std::string& mdp, const std::string& confirmMDP, int decalage,
   return enregistrerMotDePasse(mdp, decalage, stockage);
 }
 
-int enregistrerMotDePasse(std::string& mdp, int decalage, const Stockage& stockage) {
+int enregistrerMotDePasse(std::string& mdp, int decalage, const Stockage& stockage, int* raison) {
   std::string chiffre = mdp;
   chiffrementCesar(chiffre, decalage);
   composer(chiffre, " ", decalage);
   // Replaced whole: a half-written password file would lock the manager out.
-  if (!sauvegarderFichier(stockage.chemins.motDePasse, chiffre, nullptr, stockage.systeme)) {
+  if (const int erreur =
+          sauvegarderFichier(stockage.chemins.motDePasse, chiffre, nullptr, stockage.systeme);
+      erreur != 0) {
     ecrireErreur("Erreur lors de l'ouverture du fichier.\n");
+    if (raison != nullptr) {
+      *raison = erreur;
+    }
     return -1;
   }
   chiffrementCesar(mdp, decalage);

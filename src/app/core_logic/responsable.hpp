@@ -42,12 +42,12 @@ std::string texteArticles(std::span<const int> tRef, std::span<const float> tPoi
                           std::span<const float> tVol, std::span<const float> tPrix, int tLogique);
 
 // Replaces the catalogue file of `stockage` by the tLogique articles, one "\t %d\t  %.2f\t %.2f\t
-// %.2f" line each, followed by what `reste` keeps of the file (nothing when null). Returns false,
-// with the error text on standard error, when it was not replaced; a file the load could not read
-// never is.
-bool sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
-                       std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
-                       ResteDuFichier* reste, const Stockage& stockage);
+// %.2f" line each, followed by what `reste` keeps of the file (nothing when null). Returns 0, or
+// the reason it was not replaced, with the error text on standard error; a file the load could
+// not read never is.
+int sauvegardArticles(std::span<const int> tRef, std::span<const float> tPoids,
+                      std::span<const float> tVol, std::span<const float> tPrix, int tLogique,
+                      ResteDuFichier* reste, const Stockage& stockage);
 
 // The catalogue's and the client table's changes, applied to what was typed; they read and
 // print nothing.
@@ -126,5 +126,7 @@ int verifModifMDP(std::string& mdp, const std::string& confirmMDP, int decalage,
                   const Stockage& stockage);
 
 // Replaces the password file by `mdp` enciphered with `decalage`, a blank and the shift; `mdp` is
-// left enciphered. Returns -1 with an error text, the file and `mdp` as they were, on failure.
-int enregistrerMotDePasse(std::string& mdp, int decalage, const Stockage& stockage);
+// left enciphered. Returns -1 with an error text, the file and `mdp` as they were, on failure;
+// `raison`, when given, then receives its reason (an errno).
+int enregistrerMotDePasse(std::string& mdp, int decalage, const Stockage& stockage,
+                          int* raison = nullptr);

@@ -92,8 +92,8 @@ float lireDeductionAuMoins(float minimum) {
 // try again.
 void sauvegarderEnQuittant(const TableClients& clients, ResteDuFichier& reste,
                            const Stockage& stockage) {
-  while (!sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
-                             clients.tLogClient, &reste, stockage) &&
+  while (sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient,
+                            &reste, stockage) != 0 &&
          sauvegardeReessayable(reste)) {
     afficherLigne("ERREUR : La sauvegarde a échoué, votre cagnotte n'est pas encore enregistrée.");
     afficherTexte("Voulez-vous réessayer ? (1 pour Oui, 0 pour Non) : ");

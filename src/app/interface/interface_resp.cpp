@@ -36,10 +36,10 @@ void sauvegarderEnQuittant(const Catalogue& catalogue, ResteDuFichier& resteArti
     const bool articlesSauves =
         articlesAFaire &&
         sauvegardArticles(catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
-                          catalogue.tLogArticle, &resteArticles, stockage);
+                          catalogue.tLogArticle, &resteArticles, stockage) == 0;
     const bool clientsSauves =
         clientsAFaire && sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus,
-                                            clients.tLogClient, &resteClients, stockage);
+                                            clients.tLogClient, &resteClients, stockage) == 0;
     if (articlesSauves) {
       afficherLigne("Sauvegarde des articles effectuée.");
     }

@@ -60,9 +60,9 @@ class TablesSurDisque : public ::testing::Test {
     ::testing::internal::CaptureStderr();
     const Stockage stockage = dossier_.stockage(systeme);
     const bool sauve =
-        table == Table::clients
-            ? sauvegarde_clients(tNumClient, tCagnotte, tSus, nombre, &resteClients, stockage)
-            : sauvegardArticles(tRef, tPoids, tVol, tPrix, nombre, &resteArticles, stockage);
+        (table == Table::clients
+             ? sauvegarde_clients(tNumClient, tCagnotte, tSus, nombre, &resteClients, stockage)
+             : sauvegardArticles(tRef, tPoids, tVol, tPrix, nombre, &resteArticles, stockage)) == 0;
     erreur = ::testing::internal::GetCapturedStderr();
     return sauve;
   }

@@ -1,7 +1,6 @@
 // Signals set aside for the length of an operation that must not be cut short by them.
 #pragma once
 
-#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <initializer_list>
@@ -23,11 +22,9 @@ class SignauxIgnores {
   }
 
   ~SignauxIgnores() {
-    const int raison = errno;
     for (std::size_t i = 0; i < nombre_; ++i) {
       ::sigaction(signaux_[i], &anciennes_[i], nullptr);
     }
-    errno = raison;
   }
 
   SignauxIgnores(const SignauxIgnores&) = delete;

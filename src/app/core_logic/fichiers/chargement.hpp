@@ -41,7 +41,7 @@ RapportChargement chargerTable(const std::string& chemin, int tPhysique,
   LecteurChamps champs(chemin.c_str(), systeme);
   if (!champs.ouvert()) {
     rapport.nombre = -1;
-    rapport.erreur = errno;
+    rapport.erreur = champs.erreurOuverture();
   } else {
     champs.sauterMarqueOrdreOctets();
     off_t debut = 0;

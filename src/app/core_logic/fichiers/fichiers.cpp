@@ -23,30 +23,28 @@ constexpr int kLiensSuivisAuPlus = 40;
 
 // Follows `chemin` from link to link until what it names is not a link, and leaves in `etat`
 // what that is; `chemin` then names it. `existe` is false when what it names does not exist (a
-// new file, or the file a link leads to, not made yet). False with errno set on failure.
-bool suivreLiens(const SystemeFichiers& systeme, std::string& chemin, struct stat& etat,
-                 bool& existe) {
+// new file, or the file a link leads to, not made yet). Returns 0 or the reason.
+int suivreLiens(const SystemeFichiers& systeme, std::string& chemin, struct stat& etat,
+                bool& existe) {
   for (int liens = 0;; ++liens) {
     if (systeme.etatLien(chemin.c_str(), etat) != 0) {
       existe = false;
-      return errno == ENOENT;  // a folder that is missing too fails at its opening
+      return errno == ENOENT ? 0 : errno;  // a folder that is missing too fails at its opening
     }
     if (!S_ISLNK(etat.st_mode)) {
       existe = true;
-      return true;
+      return 0;
     }
     if (liens == kLiensSuivisAuPlus) {
-      errno = ELOOP;
-      return false;
+      return ELOOP;
     }
     char texte[PATH_MAX];
     const ssize_t longueur = systeme.lireLien(chemin.c_str(), texte, sizeof texte);
     if (longueur < 0) {
-      return false;
+      return errno;
     }
     if (static_cast<std::size_t>(longueur) == sizeof texte) {
-      errno = ENAMETOOLONG;
-      return false;
+      return ENAMETOOLONG;
     }
     std::string suivant(texte, static_cast<std::size_t>(longueur));
     // A relative link is read from the folder that holds it, as the system reads it.
@@ -59,52 +57,55 @@ bool suivreLiens(const SystemeFichiers& systeme, std::string& chemin, struct sta
 }
 
 // Writes `contenu` into a new file `temporaire`, then what `suite` writes, and puts it on disk;
-// `ancien` is what the file replaces, or null for a new file. False with errno set on failure,
-// `temporaire` then removed.
-bool ecrireTemporaire(const SystemeFichiers& systeme, const std::string& temporaire,
-                      const struct stat* ancien, std::string_view contenu,
-                      const SuiteDuContenu& suite) {
+// `ancien` is what the file replaces, or null for a new file. Returns 0, or the reason of the
+// failing step, `temporaire` then removed.
+int ecrireTemporaire(const SystemeFichiers& systeme, const std::string& temporaire,
+                     const struct stat* ancien, std::string_view contenu,
+                     const SuiteDuContenu& suite) {
   // What a killed save left under this name is removed, never opened: it may since have become
   // a link or another user's file, and a save writes only into a file it has just created.
   if (systeme.supprimer(temporaire.c_str()) != 0 && errno != ENOENT) {
-    return false;
+    return errno;
   }
   const mode_t mode = ancien == nullptr ? 0666 : ancien->st_mode & 0777;
   const int descripteur = systeme.ouvrir(
       temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (descripteur < 0) {
-    return false;
+    return errno;
   }
-  bool reussi = (ancien == nullptr || garderAttributs(systeme, descripteur, *ancien)) &&
-                toutEcrire(systeme, descripteur, contenu) && (!suite || suite(descripteur)) &&
-                systeme.synchroniser(descripteur) == 0;
-  int raison = errno;
+  int erreur = ancien == nullptr ? 0 : garderAttributs(systeme, descripteur, *ancien);
+  if (erreur == 0) {
+    erreur = ecrireOuEchouer(systeme, descripteur, contenu);
+  }
+  if (erreur == 0 && suite) {
+    erreur = suite(descripteur);
+  }
+  if (erreur == 0 && systeme.synchroniser(descripteur) != 0) {
+    erreur = errno;
+  }
   // Closed after a failure too, so that no descriptor outlives the attempt.
-  if (systeme.fermer(descripteur) != 0 && reussi) {
-    reussi = false;
-    raison = errno;
+  if (systeme.fermer(descripteur) != 0 && erreur == 0) {
+    erreur = errno;
   }
-  if (!reussi) {
+  if (erreur != 0) {
     systeme.supprimer(temporaire.c_str());
   }
-  errno = raison;
-  return reussi;
+  return erreur;
 }
 
 // Renames the written `temporaire` over `cible` and puts `dossier`, the folder holding both, on
-// disk. False with errno set when the rename failed; `temporaire` is then removed.
-bool installer(const SystemeFichiers& systeme, int dossier, const std::string& temporaire,
-               const std::string& cible) {
+// disk. Returns 0, or the reason the rename failed; `temporaire` is then removed.
+int installer(const SystemeFichiers& systeme, int dossier, const std::string& temporaire,
+              const std::string& cible) {
   if (systeme.renommer(temporaire.c_str(), cible.c_str()) != 0) {
-    const int raison = errno;
+    const int erreur = errno;
     systeme.supprimer(temporaire.c_str());
-    errno = raison;
-    return false;
+    return erreur;
   }
   // Until the folder is on disk a crash may bring the old file back, but the file is replaced:
   // a failure here is no failure of the save, as SQLite treats a folder's sync.
   systeme.synchroniser(dossier);
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -142,27 +143,24 @@ const SystemeFichiers& systemeReel() {
   return systeme;
 }
 
-bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_view octets) {
+int ecrireOuEchouer(const SystemeFichiers& systeme, int descripteur, std::string_view octets) {
   while (!octets.empty()) {
     const ssize_t ecrits = systeme.ecrire(descripteur, octets.data(), octets.size());
     if (ecrits < 0 && errno == EINTR) {
       continue;
     }
     if (ecrits <= 0) {
-      if (ecrits == 0) {
-        errno = EIO;
-      }
-      return false;
+      return ecrits == 0 ? EIO : errno;
     }
     octets.remove_prefix(static_cast<std::size_t>(ecrits));
   }
-  return true;
+  return 0;
 }
 
-bool lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, off_t fin,
-                 const std::function<bool(std::string_view bloc)>& recevoir) {
+int lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, off_t fin,
+                const std::function<int(std::string_view bloc)>& recevoir) {
   if (systeme.positionner(descripteur, debut, SEEK_SET) != debut) {
-    return false;
+    return errno;
   }
   char bloc[8192];
   for (off_t position = debut; position < fin;) {
@@ -172,14 +170,15 @@ bool lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, o
       continue;
     }
     if (lus <= 0) {
-      return lus == 0;
+      return lus == 0 ? 0 : errno;
     }
-    if (!recevoir(std::string_view(bloc, static_cast<std::size_t>(lus)))) {
-      return false;
+    if (const int erreur = recevoir(std::string_view(bloc, static_cast<std::size_t>(lus)));
+        erreur != 0) {
+      return erreur;
     }
     position += lus;
   }
-  return true;
+  return 0;
 }
 
 void synchroniserDossier(const std::string& dossier, const SystemeFichiers& systeme) {
@@ -205,59 +204,58 @@ std::string cheminTemporaire(const std::string& fichier) {
   return fichier + ".tmp";
 }
 
-bool garderAttributs(const SystemeFichiers& systeme, int descripteur, const struct stat& ancien) {
+int garderAttributs(const SystemeFichiers& systeme, int descripteur, const struct stat& ancien) {
   // Owner and group first: changing them clears the set-user-ID and set-group-ID bits, which
   // the permissions then restore. Only root may give a file away; a user may still give it a
   // group they belong to. Otherwise the file is the user's, as any file the user writes.
   if (systeme.changerProprietaire(descripteur, ancien.st_uid, ancien.st_gid) != 0) {
     systeme.changerProprietaire(descripteur, static_cast<uid_t>(-1), ancien.st_gid);
   }
+  if (systeme.changerMode(descripteur, ancien.st_mode & 07777) == 0) {
+    return 0;
+  }
   // A file system without Unix permissions (FAT, some network shares) refuses to change them;
   // the file then has what that file system gives every file.
-  return systeme.changerMode(descripteur, ancien.st_mode & 07777) == 0 || errno == EPERM ||
-         errno == ENOSYS || errno == ENOTSUP;
+  return errno == EPERM || errno == ENOSYS || errno == ENOTSUP ? 0 : errno;
 }
 
-bool preparerRemplacement(const std::string& chemin, const SystemeFichiers& systeme,
-                          CibleDuRemplacement& cible) {
+int preparerRemplacement(const std::string& chemin, const SystemeFichiers& systeme,
+                         CibleDuRemplacement& cible) {
   cible.chemin = chemin;
-  if (!suivreLiens(systeme, cible.chemin, cible.etat, cible.existe)) {
-    return false;
+  if (const int erreur = suivreLiens(systeme, cible.chemin, cible.etat, cible.existe);
+      erreur != 0) {
+    return erreur;
   }
   if (cible.existe && !S_ISREG(cible.etat.st_mode)) {
-    errno = S_ISDIR(cible.etat.st_mode) ? EISDIR : EINVAL;
-    return false;
+    return S_ISDIR(cible.etat.st_mode) ? EISDIR : EINVAL;
   }
   // A file its owner made read-only is refused, as opening it for writing would be.
   if (cible.existe && systeme.acceder(cible.chemin.c_str(), W_OK) != 0) {
-    return false;
+    return errno;
   }
   // The folder is opened to be put on disk, and the temporary file is made in it.
-  return systeme.acceder(dossierDe(cible.chemin).c_str(), R_OK | W_OK | X_OK) == 0;
+  return systeme.acceder(dossierDe(cible.chemin).c_str(), R_OK | W_OK | X_OK) == 0 ? 0 : errno;
 }
 
-bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme, const SuiteDuContenu& suite) {
+int remplacerFichier(const std::string& chemin, std::string_view contenu,
+                     const SystemeFichiers& systeme, const SuiteDuContenu& suite) {
   const SignauxIgnores sansSignal{SIGXFSZ};
   CibleDuRemplacement trouvee;
-  if (!preparerRemplacement(chemin, systeme, trouvee)) {
-    return false;
+  if (const int erreur = preparerRemplacement(chemin, systeme, trouvee); erreur != 0) {
+    return erreur;
   }
   const std::string& cible = trouvee.chemin;
-  const bool existe = trouvee.existe;
-  const struct stat& etat = trouvee.etat;
   // Opened first: a folder that cannot be put on disk fails the save before anything changes.
-  const int dossier =
-      systeme.ouvrir(dossierDe(cible).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dossier < 0) {
-    return false;
+  const DescripteurGarde dossier(
+      systeme.ouvrir(dossierDe(cible).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme);
+  if (dossier.descripteur() < 0) {
+    return errno;
   }
   const std::string temporaire = cheminTemporaire(cible);
-  const bool reussi =
-      ecrireTemporaire(systeme, temporaire, existe ? &etat : nullptr, contenu, suite) &&
-      installer(systeme, dossier, temporaire, cible);
-  const int raison = errno;
-  systeme.fermer(dossier);
-  errno = raison;
-  return reussi;
+  int erreur = ecrireTemporaire(systeme, temporaire, trouvee.existe ? &trouvee.etat : nullptr,
+                                contenu, suite);
+  if (erreur == 0) {
+    erreur = installer(systeme, dossier.descripteur(), temporaire, cible);
+  }
+  return erreur;
 }

@@ -108,24 +108,27 @@ class DescripteurGarde {
   const SystemeFichiers* systeme_ = nullptr;
 };
 
-// What a save writes into the new file after its content: it is given the open file, and returns
-// false with errno set when it could not write its part.
-using SuiteDuContenu = std::function<bool(int descripteur)>;
+// Every operation below that can fail returns its reason as a value: 0, or the errno of the step
+// that failed, read beside the system call that set it.
 
-// Writes all of `octets` to `descripteur`, going on after a write cut short or interrupted.
-// False with errno set when a write fails (EIO for one that writes nothing).
-bool toutEcrire(const SystemeFichiers& systeme, int descripteur, std::string_view octets);
+// What a save writes into the new file after its content: it is given the open file, and returns
+// 0, or the reason it could not write its part.
+using SuiteDuContenu = std::function<int(int descripteur)>;
+
+// Writes all of `octets` to `descripteur`, going on after a write cut short or interrupted; a
+// write that fails fails it (EIO for one that writes nothing). Returns 0 or the reason.
+int ecrireOuEchouer(const SystemeFichiers& systeme, int descripteur, std::string_view octets);
 
 // Reads the bytes [debut, fin) of the open file `descripteur` a block at a time, and hands each
-// block to `recevoir`, which returns false with errno set to stop. Stops early at the file's end.
-// False with errno set when a read or `recevoir` failed.
-bool lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, off_t fin,
-                 const std::function<bool(std::string_view bloc)>& recevoir);
+// block to `recevoir`, which returns 0 to go on or a reason to stop. Stops early at the file's
+// end. Returns 0, or the reason of the read or of `recevoir` that failed.
+int lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, off_t fin,
+                const std::function<int(std::string_view bloc)>& recevoir);
 
 // Gives the new file or folder `descripteur` the owner, the group and the permissions of `ancien`,
-// as far as the user and the file system allow. False with errno set on a failure that is not one
-// of those refusals.
-bool garderAttributs(const SystemeFichiers& systeme, int descripteur, const struct stat& ancien);
+// as far as the user and the file system allow. Returns 0, or the reason of a failure that is not
+// one of those refusals.
+int garderAttributs(const SystemeFichiers& systeme, int descripteur, const struct stat& ancien);
 
 // Puts the folder `dossier` on disk, as far as it can: once what it holds is made, a failure
 // here is no failure of the making (as SQLite treats a folder's sync), so nothing is returned.
@@ -144,13 +147,13 @@ struct CibleDuRemplacement {
 };
 
 // The checks a save makes before it writes anything, so that a check of the files (boutique-verif)
-// makes the same: follows `chemin` from link to link into `cible`, and refuses with errno what
-// no save replaces: a file the user may not write, anything that is not a regular file nor a link
-// to one (EISDIR for a folder, EINVAL for a device, a pipe or a socket), a folder the user may not
-// read, write and enter, or a link into one that does not exist (ENOENT), a chain of links too
-// long (ELOOP). True when a save may go on.
-bool preparerRemplacement(const std::string& chemin, const SystemeFichiers& systeme,
-                          CibleDuRemplacement& cible);
+// makes the same: follows `chemin` from link to link into `cible`, and refuses what no save
+// replaces: a file the user may not write, anything that is not a regular file nor a link to one
+// (EISDIR for a folder, EINVAL for a device, a pipe or a socket), a folder the user may not read,
+// write and enter, or a link into one that does not exist (ENOENT), a chain of links too long
+// (ELOOP). Returns 0 when a save may go on, else the reason.
+int preparerRemplacement(const std::string& chemin, const SystemeFichiers& systeme,
+                         CibleDuRemplacement& cible);
 
 // Replaces the file `chemin` by `contenu` followed by what `suite` writes, so that it is
 // always either its old self or its complete new content. A link is followed to the regular file
@@ -158,11 +161,8 @@ bool preparerRemplacement(const std::string& chemin, const SystemeFichiers& syst
 // not exist yet, in a folder that does, creates that file there. A file that exists keeps its
 // permissions, and its owner and group as far as the user may set them. The content is on disk
 // before the rename, and the folder is put on disk after it, as far as it can be: once the
-// rename is made the file is replaced, and so saved. Refused with errno set: a file the user may
-// not write, and anything that is not a regular file nor a link to one (EISDIR for a folder,
-// EINVAL for a device, a pipe or a socket, ENOENT for a link into a folder that does not exist).
-// A write past the file-size limit fails with EFBIG instead of ending the program.
-// On failure returns false with errno set to the reason of the failing step; the target is as it
-// was and no temporary file remains.
-bool remplacerFichier(const std::string& chemin, std::string_view contenu,
-                      const SystemeFichiers& systeme, const SuiteDuContenu& suite = {});
+// rename is made the file is replaced, and so saved. Refused as preparerRemplacement refuses. A
+// write past the file-size limit fails with EFBIG instead of ending the program. Returns 0, or
+// the reason of the failing step; the target is then as it was and no temporary file remains.
+int remplacerFichier(const std::string& chemin, std::string_view contenu,
+                     const SystemeFichiers& systeme, const SuiteDuContenu& suite = {});

@@ -3,20 +3,26 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include "app/core_logic/console/console.hpp"
 #include "app/core_logic/console/lecture_nombres.hpp"
 
 namespace {
 
-int ouvrirApresSortie(const char* chemin, const SystemeFichiers& systeme) {
+// Opens `chemin` for reading once standard output is written out; leaves the open's errno in
+// `erreur` when it fails.
+int ouvrirApresSortie(const char* chemin, const SystemeFichiers& systeme, int& erreur) {
   viderSortie();
-  return systeme.ouvrir(chemin, O_RDONLY | O_CLOEXEC, 0);
+  const int descripteur = systeme.ouvrir(chemin, O_RDONLY | O_CLOEXEC, 0);
+  erreur = descripteur < 0 ? errno : 0;
+  return descripteur;
 }
 
 }  // namespace
 
 LecteurChamps::LecteurChamps(const char* chemin, const SystemeFichiers& systeme)
-    : fichier_(ouvrirApresSortie(chemin, systeme), systeme),
+    : fichier_(ouvrirApresSortie(chemin, systeme, erreurOuverture_), systeme),
       tampon_{},
       flux_(fichier_.descripteur(), tampon_, nullptr, systeme.lire) {}
 

@@ -18,7 +18,7 @@ class LecteurChamps {
  public:
   // Opens `chemin` for reading through `systeme`, once standard output is written out: the open
   // may wait (a FIFO), and what the user was told must be on screen by then. When the open
-  // fails, ouvert() is false and errno tells why.
+  // fails, ouvert() is false and erreurOuverture() tells why.
   LecteurChamps(const char* chemin, const SystemeFichiers& systeme);
   ~LecteurChamps() = default;
   LecteurChamps(const LecteurChamps&) = delete;
@@ -26,6 +26,11 @@ class LecteurChamps {
 
   bool ouvert() const {
     return fichier_.descripteur() >= 0;
+  }
+
+  // errno of the open, when it failed; 0 when the file is open.
+  int erreurOuverture() const {
+    return erreurOuverture_;
   }
 
   // Each skips the whitespace before its field, then takes what %d or %f takes. Returns false at
@@ -76,6 +81,7 @@ class LecteurChamps {
   bool compter(bool lu);
 
   Position position_;
+  int erreurOuverture_ = 0;
   DescripteurGarde fichier_;
   std::array<char, kTailleBloc> tampon_;
   FluxDescripteur flux_;

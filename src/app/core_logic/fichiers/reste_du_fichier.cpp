@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <numeric>
 #include <string_view>
 #include <utility>
 
@@ -20,9 +21,10 @@ constexpr off_t kResteEnMemoireAuPlus = off_t{64} * 1024;
 class Somme {
  public:
   void ajouter(std::string_view bloc) {
-    for (const char octet : bloc) {
-      valeur_ = (valeur_ ^ static_cast<unsigned char>(octet)) * 0x100000001B3U;
-    }
+    valeur_ =
+        std::accumulate(bloc.begin(), bloc.end(), valeur_, [](std::uint64_t somme, char octet) {
+          return (somme ^ static_cast<unsigned char>(octet)) * 0x100000001B3U;
+        });
   }
   std::uint64_t valeur() const {
     return valeur_;
@@ -55,17 +57,17 @@ ResteDuFichier ResteDuFichier::garder(DescripteurGarde fichier, off_t debut,
   Somme somme;
   off_t longueur = 0;
   // Read up to the size found now: a file that grows meanwhile is kept as it was then.
-  const bool lu =
+  const int erreur =
       lireTranche(systeme, fichier.descripteur(), debut, etat.st_size, [&](std::string_view bloc) {
         if (enMemoire) {
           reste.octets_.append(bloc);
         }
         somme.ajouter(bloc);
         longueur += static_cast<off_t>(bloc.size());
-        return true;
+        return 0;
       });
-  if (!lu) {
-    return refuse(errno);
+  if (erreur != 0) {
+    return refuse(erreur);
   }
   if (!enMemoire) {
     reste.fichier_ = std::move(fichier);
@@ -76,24 +78,19 @@ ResteDuFichier ResteDuFichier::garder(DescripteurGarde fichier, off_t debut,
   return reste;
 }
 
-bool ResteDuFichier::ecrireDans(int destination, const SystemeFichiers& systeme) {
+int ResteDuFichier::ecrireDans(int destination, const SystemeFichiers& systeme) {
   if (fichier_.descripteur() < 0) {
-    return toutEcrire(systeme, destination, octets_);
+    return ecrireOuEchouer(systeme, destination, octets_);
   }
   // A file cut short gives fewer bytes, whose checksum differs too.
   Somme somme;
-  const bool copie = lireTranche(systeme, fichier_.descripteur(), debut_, debut_ + longueur_,
+  const int erreur = lireTranche(systeme, fichier_.descripteur(), debut_, debut_ + longueur_,
                                  [&](std::string_view bloc) {
                                    somme.ajouter(bloc);
-                                   return toutEcrire(systeme, destination, bloc);
+                                   return ecrireOuEchouer(systeme, destination, bloc);
                                  });
-  if (!copie) {
-    return false;
-  }
-  if (somme.valeur() != somme_) {
+  if (erreur == 0 && somme.valeur() != somme_) {
     refus_ = ESTALE;  // those bytes are gone from the file: no later save can find them
-    errno = ESTALE;
-    return false;
   }
-  return true;
+  return erreur != 0 ? erreur : refus_;
 }

@@ -32,10 +32,10 @@ class ResteDuFichier {
     return refus_;
   }
 
-  // Writes the rest, as it stood at the load, into the open file `destination`. False with errno
-  // set when it could not: ESTALE, and refus() from then on, when the loaded file no longer holds
+  // Writes the rest, as it stood at the load, into the open file `destination`. Returns 0, or the
+  // reason it could not: ESTALE, and refus() from then on, when the loaded file no longer holds
   // those bytes (cut short, changed in place). REQUIRES: refus() == 0.
-  bool ecrireDans(int destination, const SystemeFichiers& systeme);
+  int ecrireDans(int destination, const SystemeFichiers& systeme);
 
  private:
   std::string octets_;        // a small rest

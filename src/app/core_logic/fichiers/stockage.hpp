@@ -21,10 +21,10 @@ struct Stockage {
 // Replaces the file `chemin` by `contenu` followed by what `reste` keeps of it (nothing when
 // null), through remplacerFichier. Standard output is flushed first, so that what was shown does
 // not wait on a save that may be killed, and a broken output does not stop the save. Refused,
-// the file left as it is, when the rest refuses every save. Returns false with errno set when
-// the file was not replaced.
-bool sauvegarderFichier(const std::string& chemin, std::string_view contenu, ResteDuFichier* reste,
-                        const SystemeFichiers& systeme);
+// the file left as it is, when the rest refuses every save. Returns 0, or the reason the file
+// was not replaced.
+int sauvegarderFichier(const std::string& chemin, std::string_view contenu, ResteDuFichier* reste,
+                       const SystemeFichiers& systeme);
 
 // Whether trying again the save of a table that failed can succeed: not when every save of its
 // file is refused for good (the file could not be read, its rest is gone), whatever is done
