@@ -51,7 +51,7 @@ TEST_F(FluxSurFichier, NumbersAndWordsCutByRefillsAreReadWhole) {
   ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
   EXPECT_EQ(entier, 123456789);
   double reel = 0;
-  ASSERT_EQ(convertirDouble(flux, reel), Conversion::reussie);
+  ASSERT_EQ(convertirDoubleSaisi(flux, reel), Conversion::reussie);
   EXPECT_EQ(reel, -98765.4321e2);
   std::string mot;
   ASSERT_TRUE(convertirMot(flux, mot, 50));

@@ -376,10 +376,6 @@ Conversion convertirFlottant(FluxOctets& flux, float& valeur) {
   return convertirDecimal(flux, valeur, versFlottant, false);
 }
 
-Conversion convertirDouble(FluxOctets& flux, double& valeur) {
-  return convertirDecimal(flux, valeur, versDouble, false);
-}
-
 Conversion convertirFlottantSaisi(FluxOctets& flux, float& valeur) {
   return convertirDecimal(flux, valeur, versFlottant, true);
 }

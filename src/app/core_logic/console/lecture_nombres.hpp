@@ -28,7 +28,6 @@ bool sauterBlancs(FluxOctets& flux);
 // value are counted, not kept.
 Conversion convertirEntier(FluxOctets& flux, int& valeur);
 Conversion convertirFlottant(FluxOctets& flux, float& valeur);
-Conversion convertirDouble(FluxOctets& flux, double& valeur);
 
 // The same for a number typed at the keyboard, where a French user writes a decimal comma: an
 // optional sign, decimal digits, a comma and a decimal digit are taken up to the last digit after
