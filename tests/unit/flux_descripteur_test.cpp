@@ -61,7 +61,8 @@ TEST_F(FluxSurFichier, NumbersAndWordsCutByRefillsAreReadWhole) {
   EXPECT_EQ(flux.position(), 39);
   ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
   EXPECT_EQ(entier, 7);
-  EXPECT_EQ(convertirEntier(flux, entier), Conversion::finDuFlux);
+  EXPECT_EQ(convertirEntier(flux, entier), Conversion::echouee);
+  EXPECT_EQ(entier, 7);
 }
 
 // A comma that ends a block: the byte after it comes from the next read, and the position and

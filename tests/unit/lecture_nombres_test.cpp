@@ -275,9 +275,17 @@ TEST(LectureNombres, ALongCommaTextKeepsItsExactValue) {
   }
 }
 
-TEST(LectureNombres, TheEndOfTheStreamBeforeANumberIsNoFailure) {
-  EXPECT_EQ(lire(" \n\t", convertirEntier).conversion, Conversion::finDuFlux);
-  EXPECT_EQ(lire("", convertirFlottant).conversion, Conversion::finDuFlux);
+// The end of the stream, after blanks or at once, is no number: the blanks are taken and every
+// conversion fails.
+TEST(LectureNombres, TheEndOfTheStreamBeforeANumberFailsTheConversion) {
+  for (const char* texte : {" \n\t", ""}) {
+    const Lecture<int> entier = lire(texte, convertirEntier);
+    EXPECT_EQ(entier.conversion, Conversion::echouee) << '"' << texte << '"';
+    EXPECT_EQ(entier.reste, "");
+    EXPECT_EQ(lire(texte, convertirFlottant).conversion, Conversion::echouee);
+    EXPECT_EQ(lire(texte, convertirFlottantSaisi).conversion, Conversion::echouee);
+    EXPECT_EQ(lire(texte, convertirDoubleSaisi).conversion, Conversion::echouee);
+  }
   EXPECT_EQ(lire("-", convertirEntier).conversion, Conversion::echouee);
   EXPECT_EQ(lire("1e", convertirDoubleSaisi).valeur, 1.0);
 }

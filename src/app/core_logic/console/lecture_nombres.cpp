@@ -166,9 +166,7 @@ void lireDecimalesApresVirgule(FluxOctets& flux, NombreLu& nombre) {
 // `virgule` says so. Returns echouee when they hold no number; the value is then converted by
 // ecrireTexteCourt and the C library.
 Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre, bool virgule) {
-  if (!sauterBlancs(flux)) {
-    return Conversion::finDuFlux;
-  }
+  sauterBlancs(flux);  // at the end of the stream no byte is a number's: the read fails below
   int c = flux.regarder();
   if (c == '-' || c == '+') {
     nombre.negatif = c == '-';
@@ -342,9 +340,7 @@ bool sauterBlancs(FluxOctets& flux) {
 }
 
 Conversion convertirEntier(FluxOctets& flux, int& valeur) {
-  if (!sauterBlancs(flux)) {
-    return Conversion::finDuFlux;
-  }
+  sauterBlancs(flux);  // at the end of the stream no byte is a digit: the read fails below
   bool negatif = false;
   int c = flux.regarder();
   if (c == '-' || c == '+') {

@@ -10,9 +10,9 @@
 
 // What a conversion found.
 enum class Conversion {
-  reussie,   // a value was read
-  echouee,   // the text there is no such number; what scanf takes of it has been taken
-  finDuFlux  // the stream ended before anything but blanks
+  reussie,  // a value was read
+  echouee   // the text there is no such number, or the stream ended before anything but blanks;
+            // what scanf takes of it has been taken
 };
 
 // Whether `c` is a blank as every read takes it, between numbers and around words: C-locale
