@@ -177,6 +177,39 @@ TEST_F(Client, AQuantityThatWouldMakeTheKittyNotFiniteIsRefused) {
   }
 }
 
+// The budget is typed in double precision and reaches the cart and the checkout in single: past
+// the largest float it is that float up to the midpoint to 2^128, and infinite (a budget no total
+// exceeds) from there; a budget too small for a float is no budget.
+TEST_F(Client, TheTypedBudgetIsTakenInSinglePrecisionRoundedToTheNearest) {
+  const float kMax = std::numeric_limits<float>::max();
+  const float kInfini = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* nom;
+    double tape;
+    float pris;
+    bool fixe;
+  } cas[] = {
+      {"declined", -1, -1.0F, false},
+      {"a cent", 0.01, 0.01F, true},
+      {"rounded to the nearest float", 16777217, 16777216.0F, true},
+      {"too small for a float", 1e-50, 0.0F, false},
+      {"the largest float", kMax, kMax, true},
+      {"just below the midpoint to 2^128", 0x1.fffffefffffffp127, kMax, true},
+      {"the midpoint", 0x1.ffffffp127, kInfini, true},
+      {"past the range of float", 1e39, kInfini, true},
+      {"infinite", std::numeric_limits<double>::infinity(), kInfini, true},
+      {"the negative midpoint", -0x1.ffffffp127, -kInfini, false},
+  };
+  for (const auto& c : cas) {
+    const float pris = budgetSimplePrecision(c.tape);
+    EXPECT_EQ(pris, c.pris) << c.nom;
+    EXPECT_EQ(budgetFixe(pris), c.fixe) << c.nom;
+  }
+  const float nan = budgetSimplePrecision(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(std::isnan(nan));
+  EXPECT_FALSE(budgetFixe(nan));
+}
+
 TEST_F(Client, SupprimerArticleRemovesTheFirstOfTwoLinesWithThatLinesQuantity) {
   Session s;
   s.tCagnotte[0] = 10.0F;

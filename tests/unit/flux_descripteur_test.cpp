@@ -51,7 +51,7 @@ TEST_F(FluxDescripteurTest, NumbersAndWordsCutByRefillsAreReadWhole) {
   ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
   EXPECT_EQ(entier, 123456789);
   double reel = 0;
-  ASSERT_EQ(convertirDouble(flux, reel), Conversion::reussie);
+  ASSERT_EQ(convertirDoubleSaisi(flux, reel), Conversion::reussie);
   EXPECT_EQ(reel, -98765.4321e2);
   std::string mot;
   ASSERT_TRUE(convertirMot(flux, mot, 50));
@@ -61,7 +61,8 @@ TEST_F(FluxDescripteurTest, NumbersAndWordsCutByRefillsAreReadWhole) {
   EXPECT_EQ(flux.position(), 39);
   ASSERT_EQ(convertirEntier(flux, entier), Conversion::reussie);
   EXPECT_EQ(entier, 7);
-  EXPECT_EQ(convertirEntier(flux, entier), Conversion::finDuFlux);
+  EXPECT_EQ(convertirEntier(flux, entier), Conversion::echouee);
+  EXPECT_EQ(entier, 7);
 }
 
 // A comma that ends a block: the byte after it comes from the next read, and the position and

@@ -77,9 +77,10 @@ void comparerAvecSscanf(const char* format, Conversion (*convertir)(FluxOctets&,
   }
 }
 
+// The words hold no comma, so the keyboard's %lf takes what scanf's does.
 TEST(LectureNombres, DecimalConversionsTakeWhatScanfTakesOfAnyWord) {
   comparerAvecSscanf<float>("%f%n", convertirFlottant);
-  comparerAvecSscanf<double>("%lf%n", convertirDouble);
+  comparerAvecSscanf<double>("%lf%n", convertirDoubleSaisi);
 }
 
 TEST(LectureNombres, IntegerConversionTakesWhatScanfTakesWithinTheRangeOfInt) {
@@ -163,7 +164,7 @@ TEST(LectureNombres, ShortDecimalsHaveTheCLibrarysValueToTheBit) {
   }
   for (const std::string& texte : textes) {
     const Lecture<float> flottant = lire(texte, convertirFlottant);
-    const Lecture<double> reel = lire(texte, convertirDouble);
+    const Lecture<double> reel = lire(texte, convertirDoubleSaisi);
     ASSERT_EQ(flottant.conversion, Conversion::reussie) << texte;
     ASSERT_TRUE(memesBits(flottant.valeur, std::strtof(texte.c_str(), nullptr))) << texte;
     ASSERT_TRUE(memesBits(reel.valeur, std::strtod(texte.c_str(), nullptr))) << texte;
@@ -198,7 +199,7 @@ TEST(LectureNombres, LongTextsKeepTheirExactValue) {
       kPlusPetitFlottantEtUnPeu,
   };
   for (const std::string& texte : cas) {
-    const Lecture<double> lu = lire(texte + "x", convertirDouble);
+    const Lecture<double> lu = lire(texte + "x", convertirDoubleSaisi);
     ASSERT_EQ(lu.conversion, Conversion::reussie) << texte.substr(0, 60);
     EXPECT_TRUE(memesBits(lu.valeur, std::strtod(texte.c_str(), nullptr))) << texte.substr(0, 60);
     EXPECT_EQ(lu.reste, "x");
@@ -253,7 +254,6 @@ TEST(LectureNombres, FileDecimalsStopAtAComma) {
   EXPECT_EQ(lu.conversion, Conversion::reussie);
   EXPECT_EQ(lu.valeur, 2.0F);
   EXPECT_EQ(lu.reste, ",5");
-  EXPECT_EQ(lire("2,5", convertirDouble).reste, ",5");
 }
 
 // Digits after a comma are kept as those after a point: a long text keeps its exact value.
@@ -275,11 +275,19 @@ TEST(LectureNombres, ALongCommaTextKeepsItsExactValue) {
   }
 }
 
-TEST(LectureNombres, TheEndOfTheStreamBeforeANumberIsNoFailure) {
-  EXPECT_EQ(lire(" \n\t", convertirEntier).conversion, Conversion::finDuFlux);
-  EXPECT_EQ(lire("", convertirFlottant).conversion, Conversion::finDuFlux);
+// The end of the stream, after blanks or at once, is no number: the blanks are taken and every
+// conversion fails.
+TEST(LectureNombres, TheEndOfTheStreamBeforeANumberFailsTheConversion) {
+  for (const char* texte : {" \n\t", ""}) {
+    const Lecture<int> entier = lire(texte, convertirEntier);
+    EXPECT_EQ(entier.conversion, Conversion::echouee) << '"' << texte << '"';
+    EXPECT_EQ(entier.reste, "");
+    EXPECT_EQ(lire(texte, convertirFlottant).conversion, Conversion::echouee);
+    EXPECT_EQ(lire(texte, convertirFlottantSaisi).conversion, Conversion::echouee);
+    EXPECT_EQ(lire(texte, convertirDoubleSaisi).conversion, Conversion::echouee);
+  }
   EXPECT_EQ(lire("-", convertirEntier).conversion, Conversion::echouee);
-  EXPECT_EQ(lire("1e", convertirDouble).valeur, 1.0);
+  EXPECT_EQ(lire("1e", convertirDoubleSaisi).valeur, 1.0);
 }
 
 TEST(LectureNombres, MotKeepsAtMostItsBoundAndLeavesTheRest) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core_logic/console/flottants_ieee.hpp"
 #include "app/core_logic/fichiers/chargement.hpp"
 #include "app/core_logic/fichiers/lecteur_champs.hpp"
 #include "app/core_logic/fichiers/stockage.hpp"
@@ -21,6 +22,13 @@ inline constexpr double kTauxCagnotte = 0.1;
 // none, and no budget rule applies.
 constexpr bool budgetFixe(float budget) {
   return budget > 0;
+}
+
+// The budget as typed (a double) as the cart and the checkout take it: in single precision, by the
+// IEEE conversion (flottants_ieee.hpp). Past the largest float it is that float up to the midpoint
+// to 2^128, infinite from there (no total exceeds it); a nan stays a nan, -1 stays -1.
+constexpr float budgetSimplePrecision(double budget) {
+  return static_cast<float>(budget);
 }
 
 // Returns the index of the first of the tLogArticle references equal to `reference`, or -1.

@@ -121,18 +121,6 @@ void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire,
                                          RefusSansRejet{Flux::erreur, kErreurVerifInt}});
 }
 
-float LimitesSession::budgetSimplePrecision() const {
-  constexpr double kPlusGrandFlottant = std::numeric_limits<float>::max();
-  constexpr double kSeuilInfini = 0x1.ffffffp127;  // halfway from the largest float to 2^128
-  if (budget >= kSeuilInfini) {
-    return std::numeric_limits<float>::infinity();
-  }
-  if (budget > kPlusGrandFlottant) {
-    return std::numeric_limits<float>::max();
-  }
-  return static_cast<float>(budget);
-}
-
 void configurer_session_client(std::span<const int> tNumClient, int tLogClient, double& budget,
                                float& volumeCoffre, float& chargeMaximale, int& numClient) {
   afficherTexte("Veuillez saisir votre numéro de client : ");
@@ -361,7 +349,7 @@ void global_client(const Stockage& stockage) {
                          catalogue.tPoids, catalogue.tVol, catalogue.tPrix, panier.tQuantite,
                          clients.tCagnotte, limites.numClient, clients.tNumClient,
                          clients.tLogClient, limites.volumeCoffre, limites.chargeMaximale,
-                         limites.budgetSimplePrecision());
+                         budgetSimplePrecision(limites.budget));
   };
   for (;;) {
     int choix = 0;
@@ -379,7 +367,7 @@ void global_client(const Stockage& stockage) {
             limites.numClient, catalogue.tRef, catalogue.tPoids, catalogue.tVol, catalogue.tPrix,
             clients.tNumClient, clients.tCagnotte, catalogue.tLogArticle, clients.tLogClient,
             limites.volumeCoffre, limites.chargeMaximale, panier.tPanier, panier.tQuantite,
-            panier.tLogPanier, limites.budgetSimplePrecision());
+            panier.tLogPanier, budgetSimplePrecision(limites.budget));
         break;
       case 4:
         if (supprimer_article_du_panier(panier.tPanier, panier.tQuantite, panier.tLogPanier,
@@ -405,8 +393,8 @@ void global_client(const Stockage& stockage) {
         quitter_application(panier.tPanier, panier.tLogPanier, catalogue.tRef,
                             catalogue.tLogArticle, catalogue.tPoids, catalogue.tVol,
                             catalogue.tPrix, panier.tQuantite, clients.tCagnotte, limites.numClient,
-                            clients.tNumClient, clients.tLogClient, limites.budgetSimplePrecision(),
-                            clients.tSus);
+                            clients.tNumClient, clients.tLogClient,
+                            budgetSimplePrecision(limites.budget), clients.tSus);
         sauvegarderEnQuittant(clients, resteClients, stockage);
         return;
       default:  // 0: the menu comes again

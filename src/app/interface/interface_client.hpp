@@ -24,11 +24,6 @@ struct LimitesSession {
   double budget = -1;        // spending limit in euros, as typed; not above 0: none
   float volumeCoffre = 0;    // volume available in the vehicle, in litres
   float chargeMaximale = 0;  // maximum load, in kg
-
-  // The budget as the cart and the checkout take it, in single precision, rounded as the IEEE
-  // conversion rounds: only a value at or past the midpoint between the largest float and 2^128
-  // becomes infinite (no total exceeds it), so 3.4028235e38 stays the largest float.
-  float budgetSimplePrecision() const;
 };
 
 // Runs the customer session, with its files reached through `stockage`: loads both tables,

@@ -1,6 +1,6 @@
-// What the writing of amounts and the reading of typed numbers count on, checked when the program
-// is built: they compute with doubles exactly, so the build stops where the arithmetic is not the
-// one they are written for.
+// What the writing of amounts, the reading of typed numbers and the client core's single
+// precision count on, checked when the program is built: they compute with doubles exactly, so the
+// build stops where the arithmetic is not the one they are written for.
 #pragma once
 
 #include <cfloat>
@@ -16,6 +16,26 @@ static_assert(std::numeric_limits<float>::is_iec559, "floats must be IEEE binary
 // which nothing in the program changes.
 static_assert(std::numeric_limits<double>::round_style == std::round_to_nearest,
               "doubles must round to the nearest");
+
+// A double handed on in single precision (the budget, a kitty once changed) is converted as IEEE
+// rounds, to the nearest: past the largest float it stays the largest float up to the midpoint
+// between it and 2^128, and is infinite from the midpoint on; infinities and nan stay what they
+// are (an infinite kitty is refused, a nan budget is none).
+static_assert(static_cast<float>(double{std::numeric_limits<float>::max()}) ==
+                  std::numeric_limits<float>::max(),
+              "the largest float converts to itself");
+static_assert(static_cast<float>(0x1.fffffefffffffp127) == std::numeric_limits<float>::max(),
+              "a double just below the midpoint to 2^128 converts to the largest float");
+static_assert(static_cast<float>(0x1.ffffffp127) == std::numeric_limits<float>::infinity(),
+              "the midpoint between the largest float and 2^128 converts to infinity");
+static_assert(static_cast<float>(1e39) == std::numeric_limits<float>::infinity(),
+              "a double past the midpoint converts to infinity");
+static_assert(static_cast<float>(std::numeric_limits<double>::infinity()) ==
+                  std::numeric_limits<float>::infinity(),
+              "an infinity stays infinite");
+static_assert(static_cast<float>(std::numeric_limits<double>::quiet_NaN()) !=
+                  static_cast<float>(std::numeric_limits<double>::quiet_NaN()),
+              "a nan stays a nan");
 
 // A double is computed in double precision, not in longer registers (x87), where adding 2^52
 // would round at the wrong bit.

@@ -10,9 +10,9 @@
 
 // What a conversion found.
 enum class Conversion {
-  reussie,   // a value was read
-  echouee,   // the text there is no such number; what scanf takes of it has been taken
-  finDuFlux  // the stream ended before anything but blanks
+  reussie,  // a value was read
+  echouee   // the text there is no such number, or the stream ended before anything but blanks;
+            // what scanf takes of it has been taken
 };
 
 // Whether `c` is a blank as every read takes it, between numbers and around words: C-locale
@@ -28,7 +28,6 @@ bool sauterBlancs(FluxOctets& flux);
 // value are counted, not kept.
 Conversion convertirEntier(FluxOctets& flux, int& valeur);
 Conversion convertirFlottant(FluxOctets& flux, float& valeur);
-Conversion convertirDouble(FluxOctets& flux, double& valeur);
 
 // The same for a number typed at the keyboard, where a French user writes a decimal comma: an
 // optional sign, decimal digits, a comma and a decimal digit are taken up to the last digit after
