@@ -24,6 +24,7 @@
 #include "app/core_logic/fichiers/chargement.hpp"
 #include "app/core_logic/fichiers/chemins_donnees.hpp"
 #include "app/core_logic/fichiers/lecteur_champs.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/core_logic/tables.hpp"
 

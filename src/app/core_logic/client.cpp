@@ -181,25 +181,6 @@ TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> 
   return totaux;
 }
 
-void afficherAvertissements(const TotauxPanier& totaux) {
-  afficherTexte("Attention : ");
-  for (int i = 0; i < totaux.nombreDepassements; ++i) {
-    const Depassement& depassement = totaux.depassements[static_cast<std::size_t>(i)];
-    const Montant exces{depassement.exces};
-    switch (depassement.limite) {
-      case Limite::charge:
-        afficher("Dépassement de la charge autorisée de ", exces, " kg.\n");
-        break;
-      case Limite::volume:
-        afficher("Dépassement du volume autorisé de ", exces, " litres.\n");
-        break;
-      case Limite::budget:
-        afficher("Dépassement du budget autorisé de ", exces, " euros.\n");
-        break;
-    }
-  }
-}
-
 CasPaiement casDePaiement(float montantTotal, float budget, float cagnotte, int statut) {
   CasPaiement cas;
   if (statut == 1) {

@@ -10,10 +10,13 @@
 #include <string_view>
 
 #include "app/core_logic/console/flottants_ieee.hpp"
-#include "app/core_logic/fichiers/chargement.hpp"
-#include "app/core_logic/fichiers/lecteur_champs.hpp"
-#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/tables.hpp"
+
+// The files' types the client file's functions take: their modules declare them.
+class LecteurChamps;
+class ResteDuFichier;
+struct RapportChargement;
+struct Stockage;
 
 // Share of a cart line's price that goes to the client's kitty.
 inline constexpr double kTauxCagnotte = 0.1;
@@ -148,10 +151,6 @@ TotauxPanier totaliserPanier(std::span<const int> tPanier, std::span<const int> 
                              std::span<const float> tPrixUnitaire, int tLogArticle,
                              float volumeCoffre, float chargeMaximale, float budget,
                              std::span<ValeursLigne> lignes = {});
-
-// Writes "Attention : " then one line for each warning of `totaux`, as the recap and the
-// checkout show them ("Dépassement du budget autorisé de 3.00 euros.").
-void afficherAvertissements(const TotauxPanier& totaux);
 
 // What the checkout offers for a cart of montantTotal euros, a session's budget (not above 0:
 // none) and the client's kitty and status. The two cases of a budget exceeded are tested each

@@ -6,10 +6,14 @@
 #include <span>
 #include <string>
 
-#include "app/core_logic/fichiers/chargement.hpp"
-#include "app/core_logic/fichiers/lecteur_champs.hpp"
-#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/tables.hpp"
+
+// The files' types the article file's and the password file's functions take: their modules
+// declare them.
+class LecteurChamps;
+class ResteDuFichier;
+struct RapportChargement;
+struct Stockage;
 
 // Reads one article's record ("%d %f %f %f") as the catalogue's loader reads it; false when its
 // fields cannot all be read.

@@ -314,6 +314,25 @@ void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span
   }
 }
 
+void afficherAvertissements(const TotauxPanier& totaux) {
+  afficherTexte("Attention : ");
+  for (int i = 0; i < totaux.nombreDepassements; ++i) {
+    const Depassement& depassement = totaux.depassements[static_cast<std::size_t>(i)];
+    const Montant exces{depassement.exces};
+    switch (depassement.limite) {
+      case Limite::charge:
+        afficher("Dépassement de la charge autorisée de ", exces, " kg.\n");
+        break;
+      case Limite::volume:
+        afficher("Dépassement du volume autorisé de ", exces, " litres.\n");
+        break;
+      case Limite::budget:
+        afficher("Dépassement du budget autorisé de ", exces, " euros.\n");
+        break;
+    }
+  }
+}
+
 void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumClient,
                       std::span<float> tCagnotte, int tLogClient) {
   const int client = trouver_index_client(numClient, tNumClient, tLogClient);

@@ -8,6 +8,7 @@
 
 #include <span>
 
+#include "app/core_logic/client.hpp"
 #include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/tables.hpp"
 
@@ -92,6 +93,10 @@ void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::spa
                           std::span<const int> tQuantite, std::span<const float> tCagnotte,
                           int numClient, std::span<const int> tNumClient, int tLogClient,
                           float volumeCoffre, float chargeMaximale, float budget);
+
+// Writes "Attention : " then one line for each warning of `totaux`, as the recap and the
+// checkout show them ("Dépassement du budget autorisé de 3.00 euros.").
+void afficherAvertissements(const TotauxPanier& totaux);
 
 // Totals the cart against the budget and offers the deductions from the kitty, unless the
 // client's kitty is suspended. REQUIRES: numClient is in the client table.
