@@ -7,13 +7,20 @@
   it says.
 - Every path of the tree that README.md, CONTRIBUTING.md, NEWS and the documents of docs/ name,
   in backquotes or as a link, is in the tree.
+- Every command that README.md, CONTRIBUTING.md and docs/benchmark.md give a contributor works
+  as written, where it can be tried here without changing anything: the end-to-end cases run
+  (on the build given), ctest's lines list the tests they would run (at least one), a script's
+  help is shown, a preset named exists, and a script named is there and executable. The
+  commands that install, build or write (apt-get, cmake --install, --record) are not run.
 
-Usage: documents.py --source SOURCE_DIR
+Usage: documents.py --source SOURCE_DIR [--construction BUILD_DIR]
 """
 
 import argparse
 import os
 import re
+import shlex
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -101,11 +108,81 @@ def chemins(source):
     return problemes
 
 
+def commandes_donnees(texte):
+    """The commands of a document's code blocks (indented by four blanks), a comment after
+    "  #" left out."""
+    lignes = re.findall(r"^    (\S.*)$", texte, flags=re.M)
+    return [re.split(r"\s{2,}#", ligne)[0].strip() for ligne in lignes]
+
+
+def essayer(commande, source, construction):
+    """Tries one command of the documents without changing anything; returns the problem found,
+    or None. Nothing is run of what installs, builds or writes."""
+    mots = shlex.split(commande.split("&&")[0])
+    premier = mots[0]
+    if premier in ("sudo", "apt-get", "apt", "cd", "boutique", "boutique-init", "boutique-verif"):
+        return None  # the machine's or a shop's, not the tree's
+    if premier.startswith(("./", "tests/", "bench/", "scripts/")):
+        chemin = os.path.join(source, premier)
+        if not (os.path.isfile(chemin) and os.access(chemin, os.X_OK)):
+            return f"{premier} is not an executable file of the tree"
+    if "--record" in mots or premier in ("./scripts/test", "./scripts/demo", "./scripts/paquet",
+                                          "./scripts/analyse", "./scripts/fuzz"):
+        return None  # it writes, or builds: its being there is what can be checked
+    if premier == "tests/e2e/run_cases.py":
+        ligne = commande
+        if construction is not None:
+            ligne = commande.replace("build/tests/", construction.rstrip("/") + "/")
+        programme = shlex.split(ligne)[shlex.split(ligne).index("--program") + 1]
+        if not os.path.exists(os.path.join(source, programme)):
+            return None  # a build that is not made here (another preset)
+        resultat = subprocess.run(ligne, shell=True, cwd=source, capture_output=True, text=True)
+        if resultat.returncode != 0:
+            return f"{commande!r} ends with {resultat.returncode}: {resultat.stdout[-300:]}"
+        return None
+    if premier == "ctest":
+        if not os.path.exists(os.path.join(source, "build", "tests", "CTestTestfile.cmake")):
+            return None  # the preset is not configured here
+        resultat = subprocess.run(commande + " -N", shell=True, cwd=source, capture_output=True,
+                                  text=True)
+        nombre = re.search(r"Total Tests: (\d+)", resultat.stdout)
+        if resultat.returncode != 0 or nombre is None or int(nombre.group(1)) == 0:
+            return f"{commande!r} lists no test: {resultat.stdout[-200:]}{resultat.stderr[-200:]}"
+        return None
+    if premier == "cmake" and "--preset" in mots:
+        preset = mots[mots.index("--preset") + 1]
+        presets = subprocess.run(["cmake", "--list-presets"], cwd=source, capture_output=True,
+                                 text=True).stdout
+        if f'"{preset}"' not in presets:
+            return f"{commande!r}: no configure preset {preset}"
+        return None
+    if premier.startswith("bench/"):
+        aide = subprocess.run([os.path.join(source, premier), "--help"], cwd=source,
+                              capture_output=True, text=True)
+        if aide.returncode != 0:
+            return f"{premier} --help ends with {aide.returncode}"
+    return None
+
+
+def commandes(source, construction):
+    problemes = []
+    for document in ("README.md", "CONTRIBUTING.md", os.path.join("docs", "benchmark.md")):
+        for commande in commandes_donnees(lire(os.path.join(source, document))):
+            probleme = essayer(commande, source, construction)
+            if probleme:
+                problemes.append(f"{document}: {probleme}")
+    return problemes
+
+
 def main():
     analyseur = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     analyseur.add_argument("--source", required=True)
-    source = os.path.abspath(analyseur.parse_args().source)
-    problemes = regles(source) + entetes_seuls(source) + chemins(source)
+    analyseur.add_argument("--construction", help="the build whose programs the commands run")
+    arguments = analyseur.parse_args()
+    source = os.path.abspath(arguments.source)
+    construction = os.path.abspath(arguments.construction) if arguments.construction else None
+    problemes = (regles(source) + entetes_seuls(source) + chemins(source) +
+                 commandes(source, construction))
     return outils_essai.conclure("documents", problemes)
 
 

@@ -16,7 +16,9 @@ A case is a folder:
 The case is copied into a fresh temporary folder, the program runs there with the input on
 standard input, and any difference is printed as a readable diff (tabs shown as \\t).
 With --record, the actual results are written into expected/ instead: read them against the
-texts they must show before committing them. With --inchange (a program that must change
+texts they must show before committing them. With --garder, each case's folder as it starts is
+also kept in a temporary folder, and a line is printed that runs the program there under gdb on
+the case's input. With --inchange (a program that must change
 nothing, boutique-verif), the data folder's listing, every entry's bytes, permissions and times
 are also compared before and after the run.
 """
@@ -25,6 +27,7 @@ import argparse
 import concurrent.futures
 import difflib
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -117,14 +120,32 @@ def instantane(dossier):
     return entrees
 
 
+def preparer(dossier_cas, travail):
+    """Puts the case's data folder, with its modes, into the folder `travail`."""
+    initial = os.path.join(dossier_cas, "donnee")
+    if os.path.isdir(initial):
+        shutil.copytree(initial, os.path.join(travail, "donnee"), symlinks=True)
+    for ligne in lire_octets(os.path.join(dossier_cas, "modes")).decode().splitlines():
+        chemin, mode = ligne.split()
+        os.chmod(os.path.join(travail, chemin), int(mode, 8))
+
+
+def garder(programme, dossier_cas):
+    """Keeps the case's starting folder, with its input, and returns the gdb line that runs the
+    program there."""
+    travail = tempfile.mkdtemp(prefix="boutique-e2e-garde-")
+    preparer(dossier_cas, travail)
+    with open(os.path.join(travail, "input"), "wb") as f:
+        f.write(lire_octets(os.path.join(dossier_cas, "input")))
+    arguments = lire_octets(os.path.join(dossier_cas, "arguments")).decode().splitlines()
+    return (f"cd {shlex.quote(travail)} && gdb -ex 'run < input' --args "
+            f"{shlex.join([programme, *arguments])}")
+
+
 def jouer_cas(programme, dossier_cas, enregistrer, inchange):
     with tempfile.TemporaryDirectory(prefix="boutique-e2e-") as travail:
         initial = os.path.join(dossier_cas, "donnee")
-        if os.path.isdir(initial):
-            shutil.copytree(initial, os.path.join(travail, "donnee"), symlinks=True)
-        for ligne in lire_octets(os.path.join(dossier_cas, "modes")).decode().splitlines():
-            chemin, mode = ligne.split()
-            os.chmod(os.path.join(travail, chemin), int(mode, 8))
+        preparer(dossier_cas, travail)
         arguments = lire_octets(os.path.join(dossier_cas, "arguments")).decode().splitlines()
         tape = lire_octets(os.path.join(dossier_cas, "input"))
         avant = instantane(os.path.join(travail, "donnee"))
@@ -190,6 +211,8 @@ def main():
     analyseur.add_argument("--record", action="store_true", help="write the actual results")
     analyseur.add_argument("--inchange", action="store_true",
                            help="the program must change nothing of donnee/, times included")
+    analyseur.add_argument("--garder", action="store_true",
+                           help="keep each case's starting folder and print how to run it under gdb")
     analyseur.add_argument("names", nargs="*", help="only the cases whose names contain one of these")
     arguments = analyseur.parse_args()
 
@@ -215,6 +238,9 @@ def main():
             details = "\n".join(probleme.rstrip("\n") for probleme in trouves)
             problemes.append(f"{nom}\n  {a_propos.replace(chr(10), chr(10) + '  ')}\n{details}")
     print(f"e2e: {len(noms)} cases")
+    if arguments.garder:
+        for nom in noms:
+            print(f"{nom}: {garder(programme, os.path.join(arguments.cases, nom))}")
     return outils_essai.conclure("e2e", problemes)
 
 
