@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/core_logic/client.hpp"
@@ -127,38 +128,62 @@ class Rapport {
   int avertissements_ = 0;
 };
 
-// `octets` shown printable: tabs and carriage returns as \t and \r, other control bytes and
-// bytes that are no UTF-8 as \xNN; letters, accented ones included, as they are.
-std::string imprimable(std::string_view octets) {
-  std::string texte;
-  for (std::size_t i = 0; i < octets.size();) {
-    const auto c = static_cast<unsigned char>(octets[i]);
-    std::size_t longueur = c < 0x80                 ? 1
-                           : c >= 0xC2 && c <= 0xDF ? 2
-                           : c >= 0xE0 && c <= 0xEF ? 3
-                           : c >= 0xF0 && c <= 0xF4 ? 4
-                                                    : 0;
-    for (std::size_t k = 1; k < longueur; ++k) {
-      if (i + k >= octets.size() || (static_cast<unsigned char>(octets[i + k]) & 0xC0) != 0x80) {
-        longueur = 0;
-      }
-    }
-    if (c == '\t') {
-      texte += "\\t";
-    } else if (c == '\r') {
-      texte += "\\r";
-    } else if (longueur == 0 || c < 0x20 || c == 0x7F) {
-      constexpr std::string_view kHexa = "0123456789ABCDEF";
-      texte += "\\x";
-      texte += kHexa[c >> 4];
-      texte += kHexa[c & 0xF];
-      longueur = 1;
-    } else {
-      texte.append(octets.substr(i, longueur));
-    }
-    i += longueur;
+// The characters that show nothing, or a blank where boutique sees none: the C1 controls, the
+// no-break and other Unicode spaces, and those invisible by default (Unicode's
+// Default_Ignorable_Code_Point), the byte-order mark among them.
+constexpr std::array<std::pair<char32_t, char32_t>, 20> kInvisibles{{
+    {0x80, 0xA0},     {0xAD, 0xAD},     {0x34F, 0x34F},     {0x61C, 0x61C},     {0x115F, 0x1160},
+    {0x1680, 0x1680}, {0x17B4, 0x17B5}, {0x180B, 0x180F},   {0x2000, 0x200F},   {0x2028, 0x202F},
+    {0x205F, 0x206F}, {0x3000, 0x3000}, {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+}};
+
+bool invisible(char32_t point) {
+  return point < 0x20 || point == 0x7F ||
+         std::any_of(kInvisibles.begin(), kInvisibles.end(), [point](const auto& plage) {
+           return point >= plage.first && point <= plage.second;
+         });
+}
+
+// The length of the well-formed UTF-8 sequence `octets` starts with, its code point in `point`;
+// 0 when it starts with none. Well-formed as Unicode's table 3-7 says: no overlong form, no
+// surrogate, nothing past U+10FFFF. REQUIRES: `octets` is not empty.
+std::size_t sequenceUtf8(std::string_view octets, char32_t& point) {
+  const auto octet = [octets](std::size_t i) { return static_cast<unsigned char>(octets[i]); };
+  const unsigned char tete = octet(0);
+  if (tete < 0x80) {
+    point = tete;
+    return 1;
   }
-  return texte;
+  // The range of the second byte is what rules out the overlong forms, the surrogates and what
+  // lies past U+10FFFF.
+  std::size_t longueur = 0;
+  unsigned char bas = 0x80;
+  unsigned char haut = 0xBF;
+  if (tete >= 0xC2 && tete <= 0xDF) {
+    longueur = 2;
+  } else if (tete >= 0xE0 && tete <= 0xEF) {
+    longueur = 3;
+    bas = tete == 0xE0 ? 0xA0 : 0x80;
+    haut = tete == 0xED ? 0x9F : 0xBF;
+  } else if (tete >= 0xF0 && tete <= 0xF4) {
+    longueur = 4;
+    bas = tete == 0xF0 ? 0x90 : 0x80;
+    haut = tete == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (octets.size() < longueur || octet(1) < bas || octet(1) > haut) {
+    return 0;
+  }
+  point = tete & (0x7FU >> longueur);
+  for (std::size_t k = 1; k < longueur; ++k) {
+    if ((octet(k) & 0xC0) != 0x80) {
+      return 0;
+    }
+    point = (point << 6U) | (octet(k) & 0x3FU);
+  }
+  return longueur;
 }
 
 // What one reading of a file tells of the offsets asked, in increasing order: where each is, how
@@ -255,7 +280,7 @@ Nature examiner(const std::string& chemin, const SystemeFichiers& systeme) {
 std::string decrire(const Nature& nature) {
   std::string texte;
   if (!nature.lien.empty()) {
-    texte = "un lien vers " + imprimable(nature.lien) + ", ";
+    texte = "un lien vers " + texteImprimable(nature.lien) + ", ";
     if (!nature.cibleExiste) {
       return texte + "qui ne mène à rien";
     }
@@ -320,7 +345,7 @@ void direArret(Rapport& rapport, std::string_view fichier, const DescriptionTabl
              releve.texte.starts_with(',') && indice > 0) {
     // A decimal comma typed in a field: the field before is read up to it, and this one fails.
     composer(message, "une virgule dans ", table.champs[indice - 1], " (« ",
-             imprimable(releve.texte),
+             texteImprimable(releve.texte),
              " ») : dans les fichiers, les décimales s'écrivent avec un "
              "point ; boutique lit ",
              table.champs[indice - 1],
@@ -329,7 +354,7 @@ void direArret(Rapport& rapport, std::string_view fichier, const DescriptionTabl
              table.champs[indice]);
   } else {
     composer(message, table.champs[indice], " ne se lit pas comme un nombre",
-             table.entiers[indice] ? " entier" : "", " (« ", imprimable(releve.texte), " »)");
+             table.entiers[indice] ? " entier" : "", " (« ", texteImprimable(releve.texte), " »)");
   }
   const int lignes = releve.lignes - debut.ligne + 1;
   composer(message, ". boutique garde telle quelle la suite du fichier, de la ligne ", debut.ligne,
@@ -636,6 +661,30 @@ bool verifierDossierDonnees(Rapport& rapport, const std::string& chemin,
 }
 
 }  // namespace
+
+std::string texteImprimable(std::string_view octets) {
+  constexpr std::string_view kHexa = "0123456789ABCDEF";
+  std::string texte;
+  for (std::size_t i = 0; i < octets.size();) {
+    char32_t point = 0;
+    const std::size_t longueur = sequenceUtf8(octets.substr(i), point);
+    if (longueur == 1 && (point == '\t' || point == '\r')) {
+      texte += point == '\t' ? "\\t" : "\\r";
+    } else if (longueur > 0 && !invisible(point)) {
+      texte.append(octets.substr(i, longueur));
+    } else {
+      // Each byte of a character that does not show, or one byte of no character.
+      for (const char octet : octets.substr(i, std::max<std::size_t>(longueur, 1))) {
+        const auto valeur = static_cast<unsigned char>(octet);
+        texte += "\\x";
+        texte += kHexa[valeur >> 4U];
+        texte += kHexa[valeur & 0xFU];
+      }
+    }
+    i += std::max<std::size_t>(longueur, 1);
+  }
+  return texte;
+}
 
 SystemeFichiers lectureSeule(const SystemeFichiers& systeme) {
   SystemeFichiers lecture = systeme;

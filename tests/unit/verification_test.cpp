@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "support/outils.hpp"
 #include "support/systeme_simule.hpp"
@@ -77,6 +78,53 @@ TEST(VerifierBoutique, AWholeCheckMakesNoCallThatChangesAnything) {
     }
   }
   EXPECT_TRUE(simule.toutFerme());
+}
+
+// What a quote shows as it is and what it escapes, byte by byte.
+TEST(Verification, AQuotedTextShowsAsItselfOnlyWhatShows) {
+  const struct {
+    std::string_view octets;
+    std::string_view montre;
+  } cas[] = {
+      {"x 1.00 0", "x 1.00 0"},
+      {"\t\r", "\\t\\r"},
+      {std::string_view("\0\x01\x1F\x7F", 4), "\\x00\\x01\\x1F\\x7F"},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      // The first and last of each length, well-formed.
+      {"\xC2\xA1 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBD \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",
+       "\xC2\xA1 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBD \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF"},
+      // Overlong forms, a surrogate, past U+10FFFF, leads that start nothing.
+      {"\xC0\xAF", "\\xC0\\xAF"},
+      {"\xC1\xBF", "\\xC1\\xBF"},
+      {"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},
+      {"\xE0\x9F\xBF", "\\xE0\\x9F\\xBF"},
+      {"\xF0\x8F\xBF\xBF", "\\xF0\\x8F\\xBF\\xBF"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+      {"\xF5\x80\x80\x80", "\\xF5\\x80\\x80\\x80"},
+      {"\xFF", "\\xFF"},
+      // A sequence cut short, or broken, shows its bytes; what follows shows as it is.
+      {"\xC3", "\\xC3"},
+      {"\xE2\x82 1", "\\xE2\\x82 1"},
+      {"\x80\xC3\xA9", "\\x80\xC3\xA9"},
+      // Characters that show nothing, or a blank boutique takes for no blank.
+      {"\xC2\x85", "\\xC2\\x85"},
+      {"\xC2\xA0", "\\xC2\\xA0"},
+      {"\xC2\xAD", "\\xC2\\xAD"},
+      {"\xE2\x80\x8B", "\\xE2\\x80\\x8B"},
+      {"\xE2\x80\xAE", "\\xE2\\x80\\xAE"},
+      {"\xE3\x80\x80", "\\xE3\\x80\\x80"},
+      {"\xEF\xBB\xBF"
+       "1",
+       "\\xEF\\xBB\\xBF1"},
+      {"\xF3\xA0\x80\x81", "\\xF3\\xA0\\x80\\x81"},
+      // Their neighbours show.
+      {"\xC2\xA1\xE2\x80\x90\xEF\xBB\xBE", "\xC2\xA1\xE2\x80\x90\xEF\xBB\xBE"},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(texteImprimable(c.octets), c.montre) << texteImprimable(c.octets);
+  }
 }
 
 }  // namespace
