@@ -807,9 +807,10 @@ std::string texteImprimable(std::string_view octets) {
 
 SystemeFichiers lectureSeule(const SystemeFichiers& systeme) {
   SystemeFichiers lecture = systeme;
-  constexpr int kEcrire = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;
+  constexpr int kEcrire = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
   lecture.ouvrir = [&systeme](const char* chemin, int drapeaux, mode_t mode) {
-    if ((drapeaux & kEcrire) != 0) {
+    // O_TMPFILE holds the bits of O_DIRECTORY, which a folder opened to be read has too.
+    if ((drapeaux & kEcrire) != 0 || (drapeaux & O_TMPFILE) == O_TMPFILE) {
       errno = EROFS;
       return -1;
     }

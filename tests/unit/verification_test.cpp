@@ -146,6 +146,54 @@ bool creerNoeud(const std::string& chemin, mode_t type) {
 }
 const std::string kClients = "1 5.00 0\n2 x 0\n3 1.00 0\n";
 
+// Only an open that cannot change anything goes through: a flag that could write, create, cut
+// or append is refused, and O_TMPFILE, which holds the bits of O_DIRECTORY, does not refuse a
+// folder opened to be read.
+TEST(Verification, TheReadOnlySeamOpensForReadingAlone) {
+  DossierTemporaire dossier("boutique-lecture-seule");
+  ASSERT_TRUE(dossier.cree());
+  deposerFichier(dossier.sous("donnee/client.txt"), "1 5 0\n");
+  SystemeSimule simule;
+  const SystemeFichiers lecture = lectureSeule(simule.systeme());
+  const std::string fichier = dossier.sous("donnee/client.txt");
+  const std::string dossierDonnees = dossier.sous("donnee");
+  const struct {
+    const char* nom;
+    const std::string& chemin;
+    int drapeaux;
+    bool permis;
+  } cas[] = {
+      {"O_RDONLY|O_TRUNC", fichier, O_RDONLY | O_TRUNC, false},
+      {"O_RDONLY|O_APPEND", fichier, O_RDONLY | O_APPEND, false},
+      {"O_RDONLY|O_CREAT", fichier, O_RDONLY | O_CREAT, false},
+      {"O_WRONLY", fichier, O_WRONLY, false},
+      {"O_RDWR", fichier, O_RDWR, false},
+      {"O_WRONLY|O_TMPFILE", dossierDonnees, O_WRONLY | O_TMPFILE, false},
+      {"O_RDONLY", fichier, O_RDONLY, true},
+      {"O_RDONLY|O_NOFOLLOW", fichier, O_RDONLY | O_NOFOLLOW, true},
+      {"O_RDONLY|O_DIRECTORY", dossierDonnees, O_RDONLY | O_DIRECTORY, true},
+  };
+  for (const auto& c : cas) {
+    errno = 0;
+    const int descripteur = lecture.ouvrir(c.chemin.c_str(), c.drapeaux, 0600);
+    const int raison = errno;
+    // Whether the open reached the file system: its last call is this open.
+    const bool fait = !simule.appels().empty() && simule.appels().back().appel == Appel::Ouvrir &&
+                      simule.appels().back().argument == (c.drapeaux | O_NOATIME);
+    EXPECT_EQ(fait, c.permis) << c.nom;
+    if (c.permis) {
+      EXPECT_GE(descripteur, 0) << c.nom;
+    } else {
+      EXPECT_EQ(descripteur, -1) << c.nom;
+      EXPECT_EQ(raison, EROFS) << c.nom;
+    }
+    if (descripteur >= 0) {
+      lecture.fermer(descripteur);
+    }
+  }
+  EXPECT_TRUE(simule.toutFerme());
+}
+
 // What a quote shows as it is and what it escapes, byte by byte.
 TEST(Verification, AQuotedTextShowsAsItselfOnlyWhatShows) {
   const struct {
