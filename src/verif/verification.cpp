@@ -1,5 +1,6 @@
 // Checking a shop's files: each table loaded by boutique's loader, the places in the file of what
 // stopped or surprised the load, the password file read as the login reads it, the save's checks.
+// What boutique would wait on (a pipe) or could not stop reading (a device) is never opened.
 #include "verif/verification.hpp"
 
 #include <fcntl.h>
@@ -11,10 +12,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/core_logic/client.hpp"
@@ -24,6 +29,7 @@
 #include "app/core_logic/fichiers/chargement.hpp"
 #include "app/core_logic/fichiers/chemins_donnees.hpp"
 #include "app/core_logic/fichiers/lecteur_champs.hpp"
+#include "app/core_logic/fichiers/reste_du_fichier.hpp"
 #include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/responsable.hpp"
 #include "app/core_logic/tables.hpp"
@@ -47,11 +53,19 @@ constexpr const char* kAide =
 // The most bytes of a file shown where a load stopped.
 constexpr std::size_t kTexteMontre = 40;
 
-// The place of a byte in a file as an editor counts it: line and column from 1, in bytes.
+// The place of a byte in a file as an editor counts it: line and column from 1, in bytes. One
+// line may hold more bytes than an int counts.
 struct Place {
-  int ligne = 1;
-  int colonne = 1;
+  std::int64_t ligne = 1;
+  std::int64_t colonne = 1;
 };
+
+// `nombre` in decimal: a line or a column, which may pass the range of an int.
+std::string enDecimal(std::int64_t nombre) {
+  std::array<char, 24> texte{};
+  auto* const fin = std::to_chars(texte.data(), texte.data() + texte.size(), nombre).ptr;
+  return {texte.data(), fin};
+}
 
 enum class Gravite { note, avertissement, erreur };
 
@@ -77,7 +91,7 @@ class Rapport {
             std::optional<Place> place = {}) {
     std::string ligne = nom(fichier);
     if (place) {
-      composer(ligne, ":", place->ligne, ":", place->colonne);
+      composer(ligne, ":", enDecimal(place->ligne), ":", enDecimal(place->colonne));
     }
     composer(ligne, ": ",
              gravite == Gravite::erreur          ? "erreur : "
@@ -112,13 +126,13 @@ class Rapport {
   }
 
   // "aucun article", "1 article", "3 articles": `aucun` for none.
-  static std::string compte(int nombre, std::string_view un, std::string_view plusieurs,
+  static std::string compte(std::int64_t nombre, std::string_view un, std::string_view plusieurs,
                             std::string_view aucun) {
     if (nombre == 0) {
       return std::string(aucun);
     }
-    std::string texte;
-    composer(texte, nombre, " ", nombre == 1 ? un : plusieurs);
+    std::string texte = enDecimal(nombre);
+    composer(texte, " ", nombre == 1 ? un : plusieurs);
     return texte;
   }
 
@@ -128,38 +142,62 @@ class Rapport {
   int avertissements_ = 0;
 };
 
-// `octets` shown printable: tabs and carriage returns as \t and \r, other control bytes and
-// bytes that are no UTF-8 as \xNN; letters, accented ones included, as they are.
-std::string imprimable(std::string_view octets) {
-  std::string texte;
-  for (std::size_t i = 0; i < octets.size();) {
-    const auto c = static_cast<unsigned char>(octets[i]);
-    std::size_t longueur = c < 0x80                 ? 1
-                           : c >= 0xC2 && c <= 0xDF ? 2
-                           : c >= 0xE0 && c <= 0xEF ? 3
-                           : c >= 0xF0 && c <= 0xF4 ? 4
-                                                    : 0;
-    for (std::size_t k = 1; k < longueur; ++k) {
-      if (i + k >= octets.size() || (static_cast<unsigned char>(octets[i + k]) & 0xC0) != 0x80) {
-        longueur = 0;
-      }
-    }
-    if (c == '\t') {
-      texte += "\\t";
-    } else if (c == '\r') {
-      texte += "\\r";
-    } else if (longueur == 0 || c < 0x20 || c == 0x7F) {
-      constexpr std::string_view kHexa = "0123456789ABCDEF";
-      texte += "\\x";
-      texte += kHexa[c >> 4];
-      texte += kHexa[c & 0xF];
-      longueur = 1;
-    } else {
-      texte.append(octets.substr(i, longueur));
-    }
-    i += longueur;
+// The characters that show nothing, or a blank where boutique sees none: the C1 controls, the
+// no-break and other Unicode spaces, and those invisible by default (Unicode's
+// Default_Ignorable_Code_Point), the byte-order mark among them.
+constexpr std::array<std::pair<char32_t, char32_t>, 20> kInvisibles{{
+    {0x80, 0xA0},     {0xAD, 0xAD},     {0x34F, 0x34F},     {0x61C, 0x61C},     {0x115F, 0x1160},
+    {0x1680, 0x1680}, {0x17B4, 0x17B5}, {0x180B, 0x180F},   {0x2000, 0x200F},   {0x2028, 0x202F},
+    {0x205F, 0x206F}, {0x3000, 0x3000}, {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+}};
+
+bool invisible(char32_t point) {
+  return point < 0x20 || point == 0x7F ||
+         std::any_of(kInvisibles.begin(), kInvisibles.end(), [point](const auto& plage) {
+           return point >= plage.first && point <= plage.second;
+         });
+}
+
+// The length of the well-formed UTF-8 sequence `octets` starts with, its code point in `point`;
+// 0 when it starts with none. Well-formed as Unicode's table 3-7 says: no overlong form, no
+// surrogate, nothing past U+10FFFF. REQUIRES: `octets` is not empty.
+std::size_t sequenceUtf8(std::string_view octets, char32_t& point) {
+  const auto octet = [octets](std::size_t i) { return static_cast<unsigned char>(octets[i]); };
+  const unsigned char tete = octet(0);
+  if (tete < 0x80) {
+    point = tete;
+    return 1;
   }
-  return texte;
+  // The range of the second byte is what rules out the overlong forms, the surrogates and what
+  // lies past U+10FFFF.
+  std::size_t longueur = 0;
+  unsigned char bas = 0x80;
+  unsigned char haut = 0xBF;
+  if (tete >= 0xC2 && tete <= 0xDF) {
+    longueur = 2;
+  } else if (tete >= 0xE0 && tete <= 0xEF) {
+    longueur = 3;
+    bas = tete == 0xE0 ? 0xA0 : 0x80;
+    haut = tete == 0xED ? 0x9F : 0xBF;
+  } else if (tete >= 0xF0 && tete <= 0xF4) {
+    longueur = 4;
+    bas = tete == 0xF0 ? 0x90 : 0x80;
+    haut = tete == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (octets.size() < longueur || octet(1) < bas || octet(1) > haut) {
+    return 0;
+  }
+  point = tete & (0x7FU >> longueur);
+  for (std::size_t k = 1; k < longueur; ++k) {
+    if ((octet(k) & 0xC0) != 0x80) {
+      return 0;
+    }
+    point = (point << 6U) | (octet(k) & 0x3FU);
+  }
+  return longueur;
 }
 
 // What one reading of a file tells of the offsets asked, in increasing order: where each is, how
@@ -167,63 +205,76 @@ std::string imprimable(std::string_view octets) {
 // offset `texteA` to the end of that line (kTexteMontre bytes at most).
 struct Releve {
   std::vector<Place> places;  // of each offset asked, in the order asked
-  int lignes = 0;             // a last line without its newline counts
+  std::int64_t lignes = 0;    // a last line without its newline counts
   std::optional<Place> premierCrLf;
   std::string debut;  // the first three bytes
   std::string texte;
+  int erreur = 0;  // errno of a failed open or read, which leaves the rest unknown; 0 when none
 };
 
+// Reads the file `chemin` once more, in blocks through the seam, for the places of `demandes`
+// and what a Releve tells. REQUIRES: `demandes` in increasing order.
 Releve relever(const std::string& chemin, const std::vector<off_t>& demandes, off_t texteA,
                const SystemeFichiers& systeme) {
   Releve releve;
   releve.places.resize(demandes.size());
   const DescripteurGarde fichier(systeme.ouvrir(chemin.c_str(), O_RDONLY | O_CLOEXEC, 0), systeme);
-  Place ici;
+  if (fichier.descripteur() < 0) {
+    releve.erreur = errno;
+    return releve;
+  }
+  std::int64_t ligne = 1;
+  off_t debutLigne = 0;   // the offset of the current line's first byte
+  off_t position = 0;     // the offset of the block's first byte
+  char precedent = '\0';  // the byte before the block
   std::size_t prochaine = 0;
-  off_t position = 0;
-  int precedent = -1;
-  bool texteFini = false;
-  std::array<char, 8192> bloc{};
-  for (;;) {
-    const ssize_t lus = fichier.descripteur() < 0
-                            ? 0
-                            : systeme.lire(fichier.descripteur(), bloc.data(), bloc.size());
-    if (lus < 0 && errno == EINTR) {
-      continue;
-    }
-    if (lus <= 0) {
-      break;
-    }
-    for (const char octet : std::string_view(bloc.data(), static_cast<std::size_t>(lus))) {
-      for (; prochaine < demandes.size() && demandes[prochaine] == position; ++prochaine) {
-        releve.places[prochaine] = ici;
-      }
-      if (position < 3) {
-        releve.debut += octet;
-      }
-      if (position >= texteA && !texteFini) {
-        texteFini = octet == '\n' || releve.texte.size() == kTexteMontre;
-        if (!texteFini) {
-          releve.texte += octet;
+  bool texteFini = texteA < 0;
+  const auto placer = [&](off_t offset) { return Place{ligne, offset - debutLigne + 1}; };
+  const int erreur = lireTranche(
+      systeme, fichier.descripteur(), 0, std::numeric_limits<off_t>::max(),
+      [&](std::string_view bloc) {
+        const off_t fin = position + static_cast<off_t>(bloc.size());
+        if (position < 3) {
+          releve.debut.append(bloc.substr(0, static_cast<std::size_t>(3 - position)));
         }
-      }
-      if (octet == '\n') {
-        if (precedent == '\r' && !releve.premierCrLf) {
-          releve.premierCrLf = Place{ici.ligne, ici.colonne - 1};
+        if (!texteFini && texteA < fin) {
+          const std::string_view suite =
+              bloc.substr(static_cast<std::size_t>(std::max<off_t>(texteA - position, 0)),
+                          kTexteMontre - releve.texte.size());
+          const std::string_view jusquALaLigne = suite.substr(0, suite.find('\n'));
+          releve.texte.append(jusquALaLigne);
+          texteFini = jusquALaLigne.size() < suite.size() || releve.texte.size() == kTexteMontre;
         }
-        ++ici.ligne;
-        ici.colonne = 1;
-      } else {
-        ++ici.colonne;
-      }
-      precedent = static_cast<unsigned char>(octet);
-      ++position;
-    }
+        for (std::size_t i = 0;;) {
+          const std::size_t saut = bloc.find('\n', i);
+          const off_t finLigne =
+              saut == std::string_view::npos ? fin : position + static_cast<off_t>(saut) + 1;
+          for (; prochaine < demandes.size() && demandes[prochaine] < finLigne; ++prochaine) {
+            releve.places[prochaine] = placer(demandes[prochaine]);
+          }
+          if (saut == std::string_view::npos) {
+            break;
+          }
+          const off_t offsetSaut = position + static_cast<off_t>(saut);
+          if ((saut > 0 ? bloc[saut - 1] : precedent) == '\r' && !releve.premierCrLf) {
+            releve.premierCrLf = placer(offsetSaut - 1);
+          }
+          ++ligne;
+          debutLigne = offsetSaut + 1;
+          i = saut + 1;
+        }
+        precedent = bloc.back();
+        position = fin;
+        return 0;
+      });
+  if (erreur != 0) {
+    releve.erreur = erreur;
+    return releve;
   }
   for (; prochaine < demandes.size(); ++prochaine) {
-    releve.places[prochaine] = ici;  // at the end of the file
+    releve.places[prochaine] = placer(position);  // at the end of the file
   }
-  releve.lignes = ici.ligne - (ici.colonne == 1 ? 1 : 0);
+  releve.lignes = ligne - (debutLigne == position ? 1 : 0);
   return releve;
 }
 
@@ -232,13 +283,15 @@ struct Nature {
   bool present = false;      // something is at the name, a dangling link included
   std::string lien;          // the text of the link at the name, or empty
   bool cibleExiste = false;  // what the name leads to exists
-  mode_t mode = 0;           // its type and permissions
+  mode_t mode = 0;           // its type and permissions, when it exists
+  int raison = 0;            // when it does not: why it cannot be reached (errno)
 };
 
 Nature examiner(const std::string& chemin, const SystemeFichiers& systeme) {
   Nature nature;
   struct stat etat {};
   if (systeme.etatLien(chemin.c_str(), etat) != 0) {
+    nature.raison = errno;
     return nature;
   }
   nature.present = true;
@@ -248,25 +301,38 @@ Nature examiner(const std::string& chemin, const SystemeFichiers& systeme) {
     nature.lien.assign(texte.data(), static_cast<std::size_t>(std::max<ssize_t>(longueur, 0)));
   }
   nature.cibleExiste = systeme.etat(chemin.c_str(), etat) == 0;
-  nature.mode = etat.st_mode;
+  nature.raison = nature.cibleExiste ? 0 : errno;
+  nature.mode = nature.cibleExiste ? etat.st_mode : 0;
   return nature;
 }
 
-// "un fichier", "un lien vers ../stock/clients.txt, un fichier", "un dossier"...
+// The type of what the name leads to; 0 when it leads to nothing that can be reached.
+mode_t typeDe(const Nature& nature) {
+  return nature.mode & S_IFMT;
+}
+
+// "un fichier", "un lien vers ../stock/clients.txt, un fichier", "un dossier"; a link the system
+// cannot follow (a loop, a file in the way) is told as a link alone, the open saying why.
 std::string decrire(const Nature& nature) {
   std::string texte;
   if (!nature.lien.empty()) {
-    texte = "un lien vers " + imprimable(nature.lien) + ", ";
+    texte = "un lien vers " + texteImprimable(nature.lien);
     if (!nature.cibleExiste) {
-      return texte + "qui ne mène à rien";
+      return nature.raison == ENOENT ? texte + ", qui ne mène à rien" : texte;
     }
+    texte += ", ";
   }
-  const mode_t type = nature.mode & S_IFMT;
+  const mode_t type = typeDe(nature);
   return texte + (type == S_IFREG    ? "un fichier"
                   : type == S_IFDIR  ? "un dossier"
                   : type == S_IFIFO  ? "un tube"
                   : type == S_IFSOCK ? "une prise (socket)"
                                      : "un périphérique");
+}
+
+// What the report says first of a name that is there: "un fichier ; ", or nothing.
+std::string presenter(const Nature& nature) {
+  return nature.present ? decrire(nature) + " ; " : "";
 }
 
 // What a table's records are called, and what each field of one is, in the order it is read.
@@ -302,6 +368,7 @@ constexpr DescriptionTable kClients{
 // What the load of a table came to, and each record's offset.
 struct Chargement {
   RapportChargement rapport;
+  ResteDuFichier reste;  // what a save keeps of the file, or why every save is refused
   std::array<off_t, kCapacite> debuts{};
 };
 
@@ -314,14 +381,14 @@ void direArret(Rapport& rapport, std::string_view fichier, const DescriptionTabl
     composer(message, "un ", kCapacite + 1, "e ", table.un, ", au-delà des ", kCapacite,
              " que boutique peut charger (« Tableau plein » au démarrage)");
   } else if (arret.finDuFichier) {
-    composer(message, table.le, " de la ligne ", debut.ligne,
+    composer(message, table.le, " de la ligne ", enDecimal(debut.ligne),
              " est incomplet : le fichier se termine avant ",
              table.champs[static_cast<std::size_t>(arret.champsLus)]);
   } else if (const auto indice = static_cast<std::size_t>(arret.champsLus);
              releve.texte.starts_with(',') && indice > 0) {
     // A decimal comma typed in a field: the field before is read up to it, and this one fails.
     composer(message, "une virgule dans ", table.champs[indice - 1], " (« ",
-             imprimable(releve.texte),
+             texteImprimable(releve.texte),
              " ») : dans les fichiers, les décimales s'écrivent avec un "
              "point ; boutique lit ",
              table.champs[indice - 1],
@@ -330,11 +397,12 @@ void direArret(Rapport& rapport, std::string_view fichier, const DescriptionTabl
              table.champs[indice]);
   } else {
     composer(message, table.champs[indice], " ne se lit pas comme un nombre",
-             table.entiers[indice] ? " entier" : "", " (« ", imprimable(releve.texte), " »)");
+             table.entiers[indice] ? " entier" : "", " (« ", texteImprimable(releve.texte), " »)");
   }
-  const int lignes = releve.lignes - debut.ligne + 1;
-  composer(message, ". boutique garde telle quelle la suite du fichier, de la ligne ", debut.ligne,
-           " à la fin (", Rapport::compte(lignes, "ligne", "lignes", "aucune ligne"),
+  const std::int64_t lignes = releve.lignes - debut.ligne + 1;
+  composer(message, ". boutique garde telle quelle la suite du fichier, de la ligne ",
+           enDecimal(debut.ligne), " à la fin (",
+           Rapport::compte(lignes, "ligne", "lignes", "aucune ligne"),
            "), à son prochain enregistrement.");
   const bool auChamp = !chargement.rapport.auDelaCapacite && !arret.finDuFichier;
   rapport.dire(fichier, Gravite::erreur, message, auChamp ? champ : debut);
@@ -355,7 +423,7 @@ void doublon(Rapport& rapport, std::string_view fichier, std::string_view champ,
   if (premier != valeurs.begin() + i) {
     std::string message;
     composer(message, champ, " ", valeurs[k], " se trouve déjà à la ligne ",
-             releve.places[static_cast<std::size_t>(premier - valeurs.begin())].ligne,
+             enDecimal(releve.places[static_cast<std::size_t>(premier - valeurs.begin())].ligne),
              " : les recherches ne trouvent que cette ligne-là.");
     avertir(rapport, fichier, releve.places[k], message);
   }
@@ -439,6 +507,30 @@ void verifierEnregistrement(Rapport& rapport, std::string_view fichier, const st
   }
 }
 
+// A table file that is not opened to be checked: a pipe, whose open waits for a writer, as
+// boutique's does, and a device, which may never end or act when opened. True when the file is
+// one of those, and has been reported.
+bool direSiPasUnFichier(Rapport& rapport, std::string_view fichier, const std::string& chemin,
+                        const Nature& nature, const SystemeFichiers& systeme) {
+  const mode_t type = typeDe(nature);
+  if (type == S_IFIFO) {
+    rapport.dire(fichier, Gravite::erreur,
+                 decrire(nature) +
+                     " : au démarrage de chaque session, boutique attend qu'un autre programme y "
+                     "écrive, et charge ce qu'il y lit.");
+    verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::erreur, "boutique");
+    return true;
+  }
+  if (type == S_IFCHR || type == S_IFBLK) {
+    rapport.dire(fichier, Gravite::erreur,
+                 decrire(nature) +
+                     ", pas un fichier : boutique n'en garde rien et ne le remplace "
+                     "jamais.");
+    return true;
+  }
+  return false;
+}
+
 // Loads one table file with `charger`, as boutique does, then reports it: what it is, how many
 // records load, where and why the load stopped, what loads but surprises, whether a save can
 // replace it.
@@ -447,32 +539,25 @@ void verifierTable(Rapport& rapport, std::string_view fichier, const std::string
                    const DescriptionTable& table, const SystemeFichiers& systeme, Charger charger,
                    Avertir avertirEnregistrements) {
   const Nature nature = examiner(chemin, systeme);
-  if (!nature.present || (!nature.lien.empty() && !nature.cibleExiste)) {
-    std::string message;
-    composer(message, nature.present ? decrire(nature) + " ; " : "", "absent : ", table.vide,
-             " (« fopen: No such file or directory »).");
-    rapport.dire(fichier, Gravite::erreur, message);
-    verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::erreur, "boutique");
-    return;
-  }
-  const mode_t type = nature.mode & S_IFMT;
-  if (type != S_IFREG && type != S_IFDIR) {
-    // A pipe would keep the load waiting for a writer, a device may never end: neither is read.
-    rapport.dire(fichier, Gravite::erreur,
-                 decrire(nature) +
-                     ", pas un fichier : boutique n'en garde rien et ne le remplace "
-                     "jamais.");
+  if (direSiPasUnFichier(rapport, fichier, chemin, nature, systeme)) {
     return;
   }
   Chargement chargement;
-  chargement.rapport = charger(chargement.debuts);
+  chargement.rapport = charger(chargement.debuts, chargement.reste);
   const RapportChargement& charge = chargement.rapport;
-  if (charge.nombre < 0 || charge.erreur != 0) {
-    std::string message;
-    composer(message, decrire(nature), " ; boutique ne peut pas le lire (",
-             std::strerror(charge.erreur),
-             ") : une session le montre vide, et ne l'enregistre jamais.");
+  if (charge.nombre < 0) {
+    std::string message = presenter(nature);
+    if (charge.erreur == ENOENT) {
+      composer(message, "absent : ", table.vide);
+    } else {
+      message +=
+          "boutique ne peut pas le lire : une session le montre vide, et ne l'enregistre jamais";
+    }
+    composer(message, " (« fopen: ", std::strerror(charge.erreur), " »).");
     rapport.dire(fichier, Gravite::erreur, message);
+    if (charge.erreur == ENOENT) {
+      verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::erreur, "boutique");
+    }
     return;
   }
   // The records' offsets, then where the record not loaded starts and its field that stopped the
@@ -482,13 +567,28 @@ void verifierTable(Rapport& rapport, std::string_view fichier, const std::string
     demandes.push_back(charge.debutReste);
     demandes.push_back(charge.arret.champ);
   }
-  const Releve releve =
-      relever(chemin, demandes, charge.debutReste >= 0 ? charge.arret.champ : -1, systeme);
+  Releve releve;
+  releve.places.resize(demandes.size());
+  if (typeDe(nature) != S_IFDIR) {  // a folder reads as an empty file: nothing to place
+    releve = relever(chemin, demandes, charge.debutReste >= 0 ? charge.arret.champ : -1, systeme);
+  }
   std::string note = decrire(nature) + " ; boutique en charge ";
   composer(note, Rapport::compte(charge.nombre, table.un, table.plusieurs, table.aucun));
+  // A read that fails, at the load, at the copy of what follows the records or now, leaves the
+  // file known in part: boutique refuses every save of such a file, for good.
+  const int echec =
+      sauvegardeReessayable(chargement.reste) ? releve.erreur : chargement.reste.refus();
+  if (echec != 0) {
+    rapport.dire(fichier, Gravite::note, note + ", puis la lecture échoue.");
+    std::string message;
+    composer(message, "boutique ne peut pas le lire en entier (", std::strerror(echec),
+             ") : une session n'en montre que ce qui précède, et ne l'enregistre jamais.");
+    rapport.dire(fichier, Gravite::erreur, message);
+    return;
+  }
   if (charge.debutReste >= 0) {
     const Place debut = releve.places[releve.places.size() - 2];
-    composer(note, ", puis s'arrête à la ligne ", debut.ligne, ".");
+    composer(note, ", puis s'arrête à la ligne ", enDecimal(debut.ligne), ".");
   } else {
     note += ", tout le fichier.";
   }
@@ -519,8 +619,8 @@ void verifierCatalogue(Rapport& rapport, const Stockage& stockage) {
   const std::string fichier = cheminsDonnees(".").articles;
   verifierTable(
       rapport, fichier, stockage.chemins.articles, kArticles, stockage.systeme,
-      [&](std::span<off_t> debuts) {
-        return chargerArticles(tRef, tPoids, tVol, tPrix, kCapacite, stockage, nullptr, debuts);
+      [&](std::span<off_t> debuts, ResteDuFichier& reste) {
+        return chargerArticles(tRef, tPoids, tVol, tPrix, kCapacite, stockage, &reste, debuts);
       },
       [&](const Releve& releve, int nombre) {
         avertirArticles(rapport, fichier, tRef, tPoids, tVol, tPrix, nombre, releve);
@@ -534,8 +634,8 @@ void verifierClients(Rapport& rapport, const Stockage& stockage) {
   const std::string fichier = cheminsDonnees(".").clients;
   verifierTable(
       rapport, fichier, stockage.chemins.clients, kClients, stockage.systeme,
-      [&](std::span<off_t> debuts) {
-        return chargerClients(tNumClient, tCagnotte, tSus, kCapacite, stockage, nullptr, debuts);
+      [&](std::span<off_t> debuts, ResteDuFichier& reste) {
+        return chargerClients(tNumClient, tCagnotte, tSus, kCapacite, stockage, &reste, debuts);
       },
       [&](const Releve& releve, int nombre) {
         avertirClients(rapport, fichier, tNumClient, tCagnotte, tSus, nombre, releve);
@@ -549,55 +649,96 @@ std::string droits(mode_t mode) {
   return {texte.data(), fin};
 }
 
+// Why no login can accept the password file that lireMotDePasseStocke read as `lu`, with `mot`;
+// empty when a login can.
+std::string defautDuMotDePasse(MotDePasseStocke lu, const std::string& mot,
+                               const LecteurChamps& champs) {
+  if (lu != MotDePasseStocke::lisible && champs.erreurLecture() != 0) {
+    return std::string("sa lecture échoue (") + std::strerror(champs.erreurLecture()) + ")";
+  }
+  switch (lu) {
+    case MotDePasseStocke::sansMot:
+      return "il ne contient aucun mot";
+    case MotDePasseStocke::motTropLong:
+      return "son mot a plus de 20 octets, plus qu'aucun mot de passe";
+    case MotDePasseStocke::sansDecalage:
+      return "pas de décalage (un nombre entier) après le mot";
+    case MotDePasseStocke::lisible:
+      break;
+  }
+  return mot.find('\0') != std::string::npos
+             ? "son mot contient un octet nul, qu'aucune saisie ne reproduit"
+             : "";
+}
+
+// The warnings of a password file a login can accept.
+void avertirMotDePasse(Rapport& rapport, std::string_view fichier, const std::string& mot,
+                       int decalage) {
+  std::string chiffre = mot;
+  chiffrementCesar(chiffre, decalage);
+  if (chiffre == mot) {
+    // The login enciphers what is typed to compare it with the word: a shift that changes
+    // nothing, or a word without letters, stores the password as it is typed.
+    std::string message;
+    composer(message, "le décalage ", decalage,
+             " ne change rien au mot : le fichier montre le mot de passe tel qu'il se tape ; "
+             "changez-le (11 : Modifier le mot de passe), avec des lettres et un décalage de 1 à "
+             "25.");
+    rapport.dire(fichier, Gravite::avertissement, message);
+  }
+}
+
 // The password file, read as the login reads it.
 void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
                         const SystemeFichiers& systeme) {
   const std::string fichier = cheminsDonnees(".").motDePasse;
   const Nature nature = examiner(chemin, systeme);
-  const bool fichierOrdinaire = nature.cibleExiste && S_ISREG(nature.mode);
-  if (!fichierOrdinaire) {
-    std::string message;
-    composer(message, nature.present ? decrire(nature) + " ; " : "",
-             nature.cibleExiste ? "pas un fichier" : "absent",
-             " : toute connexion du responsable est refusée (« Problème ouverture fichier ! »).");
-    rapport.dire(fichier, Gravite::erreur, message);
+  const mode_t type = typeDe(nature);
+  if (type == S_IFIFO) {
+    // Its open would wait for a writer, as the login's does: it is not opened.
+    rapport.dire(fichier, Gravite::erreur,
+                 decrire(nature) +
+                     " : à la connexion du responsable, une fois le mot de passe tapé, boutique "
+                     "attend qu'un autre programme y écrive, et compare le mot de passe à ce "
+                     "qu'il y lit.");
+    verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::avertissement,
+                           "un changement de mot de passe");
+    return;
+  }
+  if (type == S_IFCHR || type == S_IFBLK) {
+    // It may never give a word, or act when opened: it is not opened.
+    rapport.dire(fichier, Gravite::erreur,
+                 decrire(nature) +
+                     ", pas un fichier : boutique y lit le mot de passe à chaque connexion du "
+                     "responsable, et peut y attendre ; boutique-verif ne l'ouvre pas.");
     return;
   }
   LecteurChamps champs(chemin.c_str(), systeme);
   if (!champs.ouvert()) {
-    std::string message;
-    composer(message, decrire(nature), " ; illisible (", std::strerror(champs.erreurOuverture()),
-             ") : toute connexion du responsable est refusée (« Problème ouverture fichier ! »).");
+    const int raison = champs.erreurOuverture();
+    std::string message = presenter(nature);
+    if (raison == ENOENT) {
+      message += "absent";
+    } else {
+      composer(message, "illisible (", std::strerror(raison), ")");
+    }
+    message += " : toute connexion du responsable est refusée (« Problème ouverture fichier ! »).";
     rapport.dire(fichier, Gravite::erreur, message);
     return;
   }
   std::string mot;
   int decalage = 0;
   const MotDePasseStocke lu = lireMotDePasseStocke(champs, mot, decalage);
-  std::string_view defaut;
-  switch (lu) {
-    case MotDePasseStocke::sansMot:
-      defaut = "il ne contient aucun mot";
-      break;
-    case MotDePasseStocke::motTropLong:
-      defaut = "son mot a plus de 20 octets, plus qu'aucun mot de passe";
-      break;
-    case MotDePasseStocke::sansDecalage:
-      defaut = "pas de décalage (un nombre entier) après le mot";
-      break;
-    case MotDePasseStocke::lisible:
-      if (mot.find('\0') != std::string::npos) {
-        defaut = "son mot contient un octet nul, qu'aucune saisie ne reproduit";
-      }
-      break;
-  }
+  const std::string defaut = defautDuMotDePasse(lu, mot, champs);
   if (!defaut.empty()) {
-    std::string message;
+    // A folder reads as an empty file: said as what it is.
+    std::string message = type == S_IFREG ? "" : decrire(nature) + " ; ";
     composer(message, defaut, " : toute connexion du responsable est refusée.");
     rapport.dire(fichier, Gravite::erreur, message);
   } else {
     rapport.dire(fichier, Gravite::note,
                  decrire(nature) + " ; la connexion peut accepter le mot de passe qu'il cache.");
+    avertirMotDePasse(rapport, fichier, mot, decalage);
   }
   if (lu == MotDePasseStocke::lisible && decalage < 0) {
     std::string message;
@@ -605,7 +746,7 @@ void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
              " est négatif : boutique n'en écrit jamais, mais la connexion l'accepte.");
     rapport.dire(fichier, Gravite::avertissement, message);
   }
-  if ((nature.mode & 044) != 0) {
+  if (type == S_IFREG && (nature.mode & 044) != 0) {
     std::string message;
     composer(message, "d'autres que son propriétaire peuvent le lire (droits ", droits(nature.mode),
              "), et retrouver le mot de passe : chmod 600 ", rapport.nom(fichier), ".");
@@ -616,14 +757,16 @@ void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
 }
 
 // The data folder itself: there, a folder, one that can be locked. False when nothing more can
-// be checked.
+// be checked. A folder that cannot be reached (a loop of links, no right to pass) is no absent
+// one: each file then says what boutique meets.
 bool verifierDossierDonnees(Rapport& rapport, const std::string& chemin,
                             const SystemeFichiers& systeme) {
   const std::string fichier = cheminsDonnees(".").dossier;
   const Nature nature = examiner(chemin, systeme);
-  if (!nature.cibleExiste || !S_ISDIR(nature.mode)) {
+  const bool absent = !nature.cibleExiste && nature.raison == ENOENT;
+  if (absent || (nature.cibleExiste && !S_ISDIR(nature.mode))) {
     rapport.dire(fichier, Gravite::erreur,
-                 std::string(nature.cibleExiste ? decrire(nature) + ", pas un dossier" : "absent") +
+                 std::string(absent ? "absent" : decrire(nature) + ", pas un dossier") +
                      " : boutique ne trouve aucun fichier de la boutique ; lancez-le dans le "
                      "dossier de la boutique, ou créez-en une avec boutique-init.");
     return false;
@@ -638,11 +781,36 @@ bool verifierDossierDonnees(Rapport& rapport, const std::string& chemin,
 
 }  // namespace
 
+std::string texteImprimable(std::string_view octets) {
+  constexpr std::string_view kHexa = "0123456789ABCDEF";
+  std::string texte;
+  for (std::size_t i = 0; i < octets.size();) {
+    char32_t point = 0;
+    const std::size_t longueur = sequenceUtf8(octets.substr(i), point);
+    if (longueur == 1 && (point == '\t' || point == '\r')) {
+      texte += point == '\t' ? "\\t" : "\\r";
+    } else if (longueur > 0 && !invisible(point)) {
+      texte.append(octets.substr(i, longueur));
+    } else {
+      // Each byte of a character that does not show, or one byte of no character.
+      for (const char octet : octets.substr(i, std::max<std::size_t>(longueur, 1))) {
+        const auto valeur = static_cast<unsigned char>(octet);
+        texte += "\\x";
+        texte += kHexa[valeur >> 4U];
+        texte += kHexa[valeur & 0xFU];
+      }
+    }
+    i += std::max<std::size_t>(longueur, 1);
+  }
+  return texte;
+}
+
 SystemeFichiers lectureSeule(const SystemeFichiers& systeme) {
   SystemeFichiers lecture = systeme;
-  constexpr int kEcrire = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;
+  constexpr int kEcrire = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
   lecture.ouvrir = [&systeme](const char* chemin, int drapeaux, mode_t mode) {
-    if ((drapeaux & kEcrire) != 0) {
+    // O_TMPFILE holds the bits of O_DIRECTORY, which a folder opened to be read has too.
+    if ((drapeaux & kEcrire) != 0 || (drapeaux & O_TMPFILE) == O_TMPFILE) {
       errno = EROFS;
       return -1;
     }

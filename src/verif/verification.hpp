@@ -5,6 +5,9 @@
 // is boutique's.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "app/core_logic/console/ligne_de_commande.hpp"
 #include "app/core_logic/fichiers/fichiers.hpp"
 
@@ -19,6 +22,12 @@ inline constexpr int kStatutProblemes = 1;  // something is: a file missing, a t
 // is opened for reading only, without updating its access time where the user may ask so
 // (O_NOATIME). The check runs on it, so it cannot change a shop even by mistake.
 SystemeFichiers lectureSeule(const SystemeFichiers& systeme);
+
+// `octets` as the report quotes them: letters, accented ones included, as they are; a tab and a
+// carriage return as \t and \r; each byte of anything else that would not show as itself, as
+// \xNN: a control character, a character that shows nothing or a blank where boutique sees none
+// (a byte-order mark, a no-break space), a byte of no well-formed UTF-8 (an overlong form too).
+std::string texteImprimable(std::string_view octets);
 
 // The whole run of boutique-verif with its command line, reading through lectureSeule(systeme);
 // the report on standard output, a wrong command line on standard error. Returns the status.

@@ -5,6 +5,7 @@ A case is a folder:
   about              one or two lines on what the case pins, shown when it fails (required)
   input              what is typed on standard input (absent: nothing)
   arguments          the program's command line, one argument a line (absent: none)
+  tubes              paths of FIFOs made at the start, one a line (a FIFO cannot be committed)
   modes              "path octal" lines: the permissions given to those files at the start
   donnee/            the data files at the start (absent: no donnee folder); links are copied
                      as links
@@ -45,14 +46,21 @@ def lire_octets(chemin, defaut=b""):
 
 
 def arbre(dossier):
-    """Maps each file's path relative to folder to its bytes; None if the folder is absent."""
+    """Maps each file's path relative to folder to its bytes; None if the folder is absent. A
+    FIFO or a device is left out (reading one may wait for ever), and a link that cannot be
+    followed maps to the system's reason."""
     if not os.path.isdir(dossier):
         return None
     fichiers = {}
     for racine, _dossiers, noms in os.walk(dossier):
         for nom in noms:
             chemin = os.path.join(racine, nom)
-            fichiers[os.path.relpath(chemin, dossier)] = lire_octets(chemin)
+            try:
+                if not os.path.isfile(chemin) and os.path.exists(chemin):
+                    continue
+                fichiers[os.path.relpath(chemin, dossier)] = lire_octets(chemin)
+            except OSError as erreur:
+                fichiers[os.path.relpath(chemin, dossier)] = os.strerror(erreur.errno).encode()
     return fichiers
 
 
@@ -120,21 +128,26 @@ def instantane(dossier):
     return entrees
 
 
-def preparer(dossier_cas, travail):
-    """Puts the case's data folder, with its modes, into the folder `travail`."""
+def preparer_cas(dossier_cas, travail):
+    """Puts in `travail` what the case `dossier_cas` starts with: its donnee/ (links copied as
+    links), its FIFOs, its modes. Returns the FIFOs' paths, relative to `travail`."""
     initial = os.path.join(dossier_cas, "donnee")
     if os.path.isdir(initial):
         shutil.copytree(initial, os.path.join(travail, "donnee"), symlinks=True)
+    tubes = lire_octets(os.path.join(dossier_cas, "tubes")).decode().splitlines()
+    for tube in tubes:
+        os.mkfifo(os.path.join(travail, tube))
     for ligne in lire_octets(os.path.join(dossier_cas, "modes")).decode().splitlines():
         chemin, mode = ligne.split()
         os.chmod(os.path.join(travail, chemin), int(mode, 8))
+    return tubes
 
 
 def garder(programme, dossier_cas):
     """Keeps the case's starting folder, with its input, and returns the gdb line that runs the
     program there."""
     travail = tempfile.mkdtemp(prefix="boutique-e2e-garde-")
-    preparer(dossier_cas, travail)
+    preparer_cas(dossier_cas, travail)
     with open(os.path.join(travail, "input"), "wb") as f:
         f.write(lire_octets(os.path.join(dossier_cas, "input")))
     arguments = lire_octets(os.path.join(dossier_cas, "arguments")).decode().splitlines()
@@ -145,7 +158,7 @@ def garder(programme, dossier_cas):
 def jouer_cas(programme, dossier_cas, enregistrer, inchange):
     with tempfile.TemporaryDirectory(prefix="boutique-e2e-") as travail:
         initial = os.path.join(dossier_cas, "donnee")
-        preparer(dossier_cas, travail)
+        preparer_cas(dossier_cas, travail)
         arguments = lire_octets(os.path.join(dossier_cas, "arguments")).decode().splitlines()
         tape = lire_octets(os.path.join(dossier_cas, "input"))
         avant = instantane(os.path.join(travail, "donnee"))
