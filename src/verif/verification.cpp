@@ -69,27 +69,14 @@ std::string enDecimal(std::int64_t nombre) {
 
 enum class Gravite { note, avertissement, erreur };
 
-// `chemin` under `dossier` as the user wrote the folder; the current folder names it alone.
-std::string dans(const std::string& dossier, std::string_view chemin) {
-  if (dossier == ".") {
-    return std::string(chemin);
-  }
-  std::string resultat = dossier;
-  if (resultat.back() != '/') {
-    resultat += '/';
-  }
-  return resultat.append(chemin);
-}
-
 // The report: each finding goes to standard output at once, and is counted.
 class Rapport {
  public:
-  explicit Rapport(std::string dossier) : dossier_(std::move(dossier)) {}
-
-  // One finding on `fichier` (relative to the shop's folder), at `place` when one applies.
+  // One finding on `fichier`, named by the path boutique opens it by (the shop's paths of
+  // cheminsDonnees), at `place` when one applies.
   void dire(std::string_view fichier, Gravite gravite, std::string_view message,
             std::optional<Place> place = {}) {
-    std::string ligne = nom(fichier);
+    std::string ligne(fichier);
     if (place) {
       composer(ligne, ":", enDecimal(place->ligne), ":", enDecimal(place->colonne));
     }
@@ -105,11 +92,6 @@ class Rapport {
 
   int erreurs() const {
     return erreurs_;
-  }
-
-  // `fichier` as the report names it.
-  std::string nom(std::string_view fichier) const {
-    return dans(dossier_, fichier);
   }
 
   // The last line: "Tout est en ordre.", or how many problems and warnings.
@@ -137,7 +119,6 @@ class Rapport {
   }
 
  private:
-  std::string dossier_;
   int erreurs_ = 0;
   int avertissements_ = 0;
 };
@@ -616,7 +597,7 @@ void verifierCatalogue(Rapport& rapport, const Stockage& stockage) {
   ColonneReels tPoids{};
   ColonneReels tVol{};
   ColonneReels tPrix{};
-  const std::string fichier = cheminsDonnees(".").articles;
+  const std::string& fichier = stockage.chemins.articles;
   verifierTable(
       rapport, fichier, stockage.chemins.articles, kArticles, stockage.systeme,
       [&](std::span<off_t> debuts, ResteDuFichier& reste) {
@@ -631,7 +612,7 @@ void verifierClients(Rapport& rapport, const Stockage& stockage) {
   ColonneEntiers tNumClient{};
   ColonneReels tCagnotte{};
   ColonneEntiers tSus{};
-  const std::string fichier = cheminsDonnees(".").clients;
+  const std::string& fichier = stockage.chemins.clients;
   verifierTable(
       rapport, fichier, stockage.chemins.clients, kClients, stockage.systeme,
       [&](std::span<off_t> debuts, ResteDuFichier& reste) {
@@ -691,7 +672,7 @@ void avertirMotDePasse(Rapport& rapport, std::string_view fichier, const std::st
 // The password file, read as the login reads it.
 void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
                         const SystemeFichiers& systeme) {
-  const std::string fichier = cheminsDonnees(".").motDePasse;
+  const std::string& fichier = chemin;
   const Nature nature = examiner(chemin, systeme);
   const mode_t type = typeDe(nature);
   if (type == S_IFIFO) {
@@ -749,7 +730,7 @@ void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
   if (type == S_IFREG && (nature.mode & 044) != 0) {
     std::string message;
     composer(message, "d'autres que son propriétaire peuvent le lire (droits ", droits(nature.mode),
-             "), et retrouver le mot de passe : chmod 600 ", rapport.nom(fichier), ".");
+             "), et retrouver le mot de passe : chmod 600 ", fichier, ".");
     rapport.dire(fichier, Gravite::avertissement, message);
   }
   verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::avertissement,
@@ -761,7 +742,7 @@ void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
 // one: each file then says what boutique meets.
 bool verifierDossierDonnees(Rapport& rapport, const std::string& chemin,
                             const SystemeFichiers& systeme) {
-  const std::string fichier = cheminsDonnees(".").dossier;
+  const std::string& fichier = chemin;
   const Nature nature = examiner(chemin, systeme);
   const bool absent = !nature.cibleExiste && nature.raison == ENOENT;
   if (absent || (nature.cibleExiste && !S_ISDIR(nature.mode))) {
@@ -848,7 +829,7 @@ int verifierBoutique(int argc, const char* const* argv, const SystemeFichiers& s
   }
   const SystemeFichiers lecture = lectureSeule(systeme);
   const Stockage stockage{lecture, cheminsDonnees(ligne.dossier)};
-  Rapport rapport(ligne.dossier);
+  Rapport rapport;
   if (verifierDossierDonnees(rapport, stockage.chemins.dossier, lecture)) {
     verifierCatalogue(rapport, stockage);
     verifierClients(rapport, stockage);

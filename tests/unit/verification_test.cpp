@@ -24,7 +24,7 @@
 
 namespace {
 
-TEST(LectureSeule, EveryCallThatChangesSomethingFailsWithoutBeingMade) {
+TEST(Verification, TheReadOnlySeamFailsEveryCallThatChangesSomethingWithoutMakingIt) {
   SystemeSimule simule;
   const SystemeFichiers lecture = lectureSeule(simule.systeme());
   const auto refuse = [](int resultat) { return resultat == -1 && errno == EROFS; };
@@ -47,7 +47,7 @@ TEST(LectureSeule, EveryCallThatChangesSomethingFailsWithoutBeingMade) {
 
 // A file is read without moving its access time where the user may ask so, and read all the
 // same where only its owner may (EPERM).
-TEST(LectureSeule, AFileIsOpenedWithoutItsAccessTimeWhereThatIsAllowed) {
+TEST(Verification, TheReadOnlySeamOpensAFileWithoutItsAccessTimeWhereThatIsAllowed) {
   DossierTemporaire dossier("boutique-lecture-seule");
   ASSERT_TRUE(dossier.cree());
   deposerFichier(dossier.sous("donnee/client.txt"), "1 5 0\n");
@@ -64,7 +64,7 @@ TEST(LectureSeule, AFileIsOpenedWithoutItsAccessTimeWhereThatIsAllowed) {
 }
 
 // A whole check of a shop, sound or damaged, calls nothing that could change it.
-TEST(VerifierBoutique, AWholeCheckMakesNoCallThatChangesAnything) {
+TEST(Verification, AWholeCheckMakesNoCallThatChangesAnything) {
   DossierTemporaire dossier("boutique-verif");
   ASSERT_TRUE(dossier.cree());
   deposerFichier(dossier.sous("donnee/articles.txt"), "1 1 1 1\n2 2,5 1 1\n");
