@@ -477,11 +477,11 @@ void avertirClients(Rapport& rapport, std::string_view fichier, const ColonneEnt
 }
 
 // Whether boutique could replace the file at a save, as its save checks.
-void verifierEnregistrement(Rapport& rapport, std::string_view fichier, const std::string& chemin,
+void verifierEnregistrement(Rapport& rapport, const std::string& fichier,
                             const SystemeFichiers& systeme, Gravite gravite,
                             std::string_view quoi) {
   CibleDuRemplacement cible;
-  if (const int erreur = preparerRemplacement(chemin, systeme, cible); erreur != 0) {
+  if (const int erreur = preparerRemplacement(fichier, systeme, cible); erreur != 0) {
     std::string message;
     composer(message, quoi, " ne pourra pas l'enregistrer : ", std::strerror(erreur), ".");
     rapport.dire(fichier, gravite, message);
@@ -491,15 +491,15 @@ void verifierEnregistrement(Rapport& rapport, std::string_view fichier, const st
 // A table file that is not opened to be checked: a pipe, whose open waits for a writer, as
 // boutique's does, and a device, which may never end or act when opened. True when the file is
 // one of those, and has been reported.
-bool direSiPasUnFichier(Rapport& rapport, std::string_view fichier, const std::string& chemin,
-                        const Nature& nature, const SystemeFichiers& systeme) {
+bool direSiPasUnFichier(Rapport& rapport, const std::string& fichier, const Nature& nature,
+                        const SystemeFichiers& systeme) {
   const mode_t type = typeDe(nature);
   if (type == S_IFIFO) {
     rapport.dire(fichier, Gravite::erreur,
                  decrire(nature) +
                      " : au démarrage de chaque session, boutique attend qu'un autre programme y "
                      "écrive, et charge ce qu'il y lit.");
-    verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::erreur, "boutique");
+    verifierEnregistrement(rapport, fichier, systeme, Gravite::erreur, "boutique");
     return true;
   }
   if (type == S_IFCHR || type == S_IFBLK) {
@@ -516,11 +516,11 @@ bool direSiPasUnFichier(Rapport& rapport, std::string_view fichier, const std::s
 // records load, where and why the load stopped, what loads but surprises, whether a save can
 // replace it.
 template <typename Charger, typename Avertir>
-void verifierTable(Rapport& rapport, std::string_view fichier, const std::string& chemin,
-                   const DescriptionTable& table, const SystemeFichiers& systeme, Charger charger,
+void verifierTable(Rapport& rapport, const std::string& fichier, const DescriptionTable& table,
+                   const SystemeFichiers& systeme, Charger charger,
                    Avertir avertirEnregistrements) {
-  const Nature nature = examiner(chemin, systeme);
-  if (direSiPasUnFichier(rapport, fichier, chemin, nature, systeme)) {
+  const Nature nature = examiner(fichier, systeme);
+  if (direSiPasUnFichier(rapport, fichier, nature, systeme)) {
     return;
   }
   Chargement chargement;
@@ -537,7 +537,7 @@ void verifierTable(Rapport& rapport, std::string_view fichier, const std::string
     composer(message, " (« fopen: ", std::strerror(charge.erreur), " »).");
     rapport.dire(fichier, Gravite::erreur, message);
     if (charge.erreur == ENOENT) {
-      verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::erreur, "boutique");
+      verifierEnregistrement(rapport, fichier, systeme, Gravite::erreur, "boutique");
     }
     return;
   }
@@ -551,7 +551,7 @@ void verifierTable(Rapport& rapport, std::string_view fichier, const std::string
   Releve releve;
   releve.places.resize(demandes.size());
   if (typeDe(nature) != S_IFDIR) {  // a folder reads as an empty file: nothing to place
-    releve = relever(chemin, demandes, charge.debutReste >= 0 ? charge.arret.champ : -1, systeme);
+    releve = relever(fichier, demandes, charge.debutReste >= 0 ? charge.arret.champ : -1, systeme);
   }
   std::string note = decrire(nature) + " ; boutique en charge ";
   composer(note, Rapport::compte(charge.nombre, table.un, table.plusieurs, table.aucun));
@@ -589,37 +589,34 @@ void verifierTable(Rapport& rapport, std::string_view fichier, const std::string
     direArret(rapport, fichier, table, chargement, releve, releve.places.back(),
               releve.places[releve.places.size() - 2]);
   }
-  verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::erreur, "boutique");
+  verifierEnregistrement(rapport, fichier, systeme, Gravite::erreur, "boutique");
 }
 
 void verifierCatalogue(Rapport& rapport, const Stockage& stockage) {
-  ColonneEntiers tRef{};
-  ColonneReels tPoids{};
-  ColonneReels tVol{};
-  ColonneReels tPrix{};
-  const std::string& fichier = stockage.chemins.articles;
+  Catalogue c;
   verifierTable(
-      rapport, fichier, stockage.chemins.articles, kArticles, stockage.systeme,
+      rapport, stockage.chemins.articles, kArticles, stockage.systeme,
       [&](std::span<off_t> debuts, ResteDuFichier& reste) {
-        return chargerArticles(tRef, tPoids, tVol, tPrix, kCapacite, stockage, &reste, debuts);
+        return chargerArticles(c.tRef, c.tPoids, c.tVol, c.tPrix, kCapacite, stockage, &reste,
+                               debuts);
       },
       [&](const Releve& releve, int nombre) {
-        avertirArticles(rapport, fichier, tRef, tPoids, tVol, tPrix, nombre, releve);
+        avertirArticles(rapport, stockage.chemins.articles, c.tRef, c.tPoids, c.tVol, c.tPrix,
+                        nombre, releve);
       });
 }
 
 void verifierClients(Rapport& rapport, const Stockage& stockage) {
-  ColonneEntiers tNumClient{};
-  ColonneReels tCagnotte{};
-  ColonneEntiers tSus{};
-  const std::string& fichier = stockage.chemins.clients;
+  TableClients t;
   verifierTable(
-      rapport, fichier, stockage.chemins.clients, kClients, stockage.systeme,
+      rapport, stockage.chemins.clients, kClients, stockage.systeme,
       [&](std::span<off_t> debuts, ResteDuFichier& reste) {
-        return chargerClients(tNumClient, tCagnotte, tSus, kCapacite, stockage, &reste, debuts);
+        return chargerClients(t.tNumClient, t.tCagnotte, t.tSus, kCapacite, stockage, &reste,
+                              debuts);
       },
       [&](const Releve& releve, int nombre) {
-        avertirClients(rapport, fichier, tNumClient, tCagnotte, tSus, nombre, releve);
+        avertirClients(rapport, stockage.chemins.clients, t.tNumClient, t.tCagnotte, t.tSus, nombre,
+                       releve);
       });
 }
 
@@ -670,10 +667,9 @@ void avertirMotDePasse(Rapport& rapport, std::string_view fichier, const std::st
 }
 
 // The password file, read as the login reads it.
-void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
+void verifierMotDePasse(Rapport& rapport, const std::string& fichier,
                         const SystemeFichiers& systeme) {
-  const std::string& fichier = chemin;
-  const Nature nature = examiner(chemin, systeme);
+  const Nature nature = examiner(fichier, systeme);
   const mode_t type = typeDe(nature);
   if (type == S_IFIFO) {
     // Its open would wait for a writer, as the login's does: it is not opened.
@@ -682,7 +678,7 @@ void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
                      " : à la connexion du responsable, une fois le mot de passe tapé, boutique "
                      "attend qu'un autre programme y écrive, et compare le mot de passe à ce "
                      "qu'il y lit.");
-    verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::avertissement,
+    verifierEnregistrement(rapport, fichier, systeme, Gravite::avertissement,
                            "un changement de mot de passe");
     return;
   }
@@ -694,7 +690,7 @@ void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
                      "responsable, et peut y attendre ; boutique-verif ne l'ouvre pas.");
     return;
   }
-  LecteurChamps champs(chemin.c_str(), systeme);
+  LecteurChamps champs(fichier.c_str(), systeme);
   if (!champs.ouvert()) {
     const int raison = champs.erreurOuverture();
     std::string message = presenter(nature);
@@ -733,17 +729,16 @@ void verifierMotDePasse(Rapport& rapport, const std::string& chemin,
              "), et retrouver le mot de passe : chmod 600 ", fichier, ".");
     rapport.dire(fichier, Gravite::avertissement, message);
   }
-  verifierEnregistrement(rapport, fichier, chemin, systeme, Gravite::avertissement,
+  verifierEnregistrement(rapport, fichier, systeme, Gravite::avertissement,
                          "un changement de mot de passe");
 }
 
 // The data folder itself: there, a folder, one that can be locked. False when nothing more can
 // be checked. A folder that cannot be reached (a loop of links, no right to pass) is no absent
 // one: each file then says what boutique meets.
-bool verifierDossierDonnees(Rapport& rapport, const std::string& chemin,
+bool verifierDossierDonnees(Rapport& rapport, const std::string& fichier,
                             const SystemeFichiers& systeme) {
-  const std::string& fichier = chemin;
-  const Nature nature = examiner(chemin, systeme);
+  const Nature nature = examiner(fichier, systeme);
   const bool absent = !nature.cibleExiste && nature.raison == ENOENT;
   if (absent || (nature.cibleExiste && !S_ISDIR(nature.mode))) {
     rapport.dire(fichier, Gravite::erreur,
@@ -752,7 +747,7 @@ bool verifierDossierDonnees(Rapport& rapport, const std::string& chemin,
                      "dossier de la boutique, ou créez-en une avec boutique-init.");
     return false;
   }
-  if (systeme.acceder(chemin.c_str(), R_OK) != 0) {
+  if (systeme.acceder(fichier.c_str(), R_OK) != 0) {
     rapport.dire(fichier, Gravite::avertissement,
                  "le dossier ne peut pas être lu : boutique ne peut pas le verrouiller, et deux "
                  "sessions pourraient s'y ouvrir à la fois.");
