@@ -11,9 +11,7 @@
 
 namespace {
 
-// What the terminal was, what it is during the read, whether a read is masked, and the
-// dispositions the masking replaced. Static because the signal handlers can reach nothing else;
-// only async-signal-safe calls use it.
+// Static because the signal handlers can reach nothing else; only async-signal-safe calls use it.
 struct EtatTerminal {
   termios avant{};
   termios masque{};
@@ -62,9 +60,8 @@ bool finitLeProgramme(int signal) {
   }
 }
 
-// Every signal that ends the program: put the terminal back, give the signal back the
-// disposition it had before the masking (the default action, for the program) and raise it
-// again. It is blocked while this handler runs, and is taken once it returns.
+// A signal that ends the program: the terminal put back, the signal's old disposition restored
+// and the signal raised again, to be taken once this handler returns (it is blocked till then).
 void terminerApresRemise(int signal) {
   const int raison = errno;
   terminal.enCours = 0;
@@ -89,9 +86,8 @@ void remasquer() {
   }
 }
 
-// SIGTSTP: the terminal goes back to the shell as it was, then the program stops as the default
-// action would stop it. Once it is continued (or when the system discards the stop, as it does
-// in an orphaned process group), the echo goes off again.
+// SIGTSTP: the terminal goes back to the shell, then the program stops as by default. Once it is
+// continued, or the system discards the stop (an orphaned process group), the echo goes off again.
 void suspendreApresRemise(int /*signal*/) {
   const int raison = errno;
   remettre();
