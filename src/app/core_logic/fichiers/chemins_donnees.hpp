@@ -1,5 +1,4 @@
-// The paths of a shop's data, built from the shop's folder as leveldb's filename.h builds every
-// file name of a database from the database's name: the program's only paths.
+// The paths of a shop's data, all built here from the shop's folder: the program's only paths.
 #pragma once
 
 #include <string>

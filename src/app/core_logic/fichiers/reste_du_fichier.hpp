@@ -1,7 +1,5 @@
-// What the save of a table keeps of the file the table was loaded from. The loaded records are
-// replaced by the table as it then stands; what followed them (a record that did not read, the
-// records past the capacity) is written after it exactly as it stood at the load. A session owns
-// one beside each table it saves, from its load to its save.
+// What the save of a table keeps of its file: what followed the loaded records (a record that did
+// not read, those past the capacity), written after the table as it stood at the load.
 #pragma once
 
 #include <sys/types.h>
