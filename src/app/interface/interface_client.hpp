@@ -1,9 +1,5 @@
-// Customer screens: the session and its menu, cart editing with the kitty credit, the cart recap
-// with its limit warnings, and the checkout with its kitty deductions.
-//
-// The cart is two parallel columns, tPanier (article references) and tQuantite (quantities),
-// with count tLogPanier; a reference may sit on several lines, kept in the order added.
-// Operations that look up a cart line's article also take tLogArticle, the catalogue's count.
+// Customer screens: the session and its menu, the cart's editing with the kitty's credit, the
+// recap with its warnings, and the checkout with its deductions from the kitty.
 #pragma once
 
 #include <span>
@@ -27,9 +23,9 @@ struct LimitesSession {
   float chargeMaximale = 0;  // maximum load, in kg
 };
 
-// Runs the customer session, with its files reached through `stockage`: loads both tables,
-// identifies the client, reads the limits, runs the menu until choice 9, then saves the client
-// table.
+// Runs the customer session on `stockage`: loads both tables, identifies the client, reads the
+// limits, runs the menu until choice 9, checks out and saves the client table. Without any client
+// in the table it says so and ends, saving nothing.
 void global_client(const Stockage& stockage);
 
 // Reads the client's number (one that is in the table), the optional budget (-1 when declined),
@@ -44,9 +40,8 @@ void affiche_client();
 // Prints the menu and reads a choice among 0 to 6 and 9; the rest of its line stays pending.
 void menu_client(int& choix);
 
-// Reads with verifInt the new quantity of a cart line of the article at `prixUnitaire` that held
-// `ancienneQuantite` units (0 for a new line), for the kitty of client numClient; a quantity
-// quantitePanierAcceptable refuses is answered with verifInt's error text and read again.
+// Reads with verifInt the quantity of a line at `prixUnitaire` that held ancienneQuantite units (0:
+// new), for client numClient's kitty; one quantitePanierAcceptable refuses gets verifInt's error.
 void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire, int numClient,
                         std::span<const int> tNumClient, std::span<const float> tCagnotte,
                         int tLogClient);
