@@ -40,8 +40,7 @@ int choisirDecalage(Generateur& generateur) {
 std::string dossierDonnees();
 std::vector<std::string> fichiersDeDonnees();
 
-// Those of fichiersDeDonnees that already name something in the shop of `racine`, a dangling link
-// included.
+// Those of fichiersDeDonnees that name something, a dangling link too, in the shop of `racine`.
 std::vector<std::string> fichiersExistants(const std::string& racine,
                                            const SystemeFichiers& systeme);
 

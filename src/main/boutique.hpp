@@ -3,8 +3,7 @@
 
 #include "app/core_logic/fichiers/stockage.hpp"
 
-// Shows the choice of interface and returns 1 (manager) or 2 (customer), never anything else;
-// the rest of the line after the accepted choice stays pending.
+// Shows the choice of interface and returns 1 (manager) or 2 (customer); the line's rest stays.
 int choixInterface();
 
 // One run on the shop of `stockage`: its data folder locked, the interface chosen, then the

@@ -1,5 +1,4 @@
-// Client-side core: the client file, the lookups, the kitty's and the cart's rules, and the
-// validated readers of the customer console.
+// Client-side core: the client file, the lookups, the kitty's and the cart's rules, the readers.
 #pragma once
 
 #include <array>
@@ -31,8 +30,7 @@ constexpr float budgetSimplePrecision(double budget) {
   return static_cast<float>(budget);
 }
 
-// Returns the index of the first of the tLogArticle references equal to `reference`, or -1.
-// Serves the catalogue and the cart's reference column alike.
+// The first index of `reference` among the tLogArticle of tRef (a catalogue's or a cart's), or -1.
 int trouver_index_article(int reference, std::span<const int> tRef, int tLogArticle);
 
 // Returns the index of the first of the tLogClient numbers equal to `numClient`, or -1.
@@ -41,19 +39,16 @@ int trouver_index_client(int numClient, std::span<const int> tNumClient, int tLo
 // Reads one record of the client file ("%d %f %d"); false when a field does not read.
 bool lireClient(LecteurChamps& champs, int& numero, float& cagnotte, int& statut);
 
-// Loads the client file of `stockage` by chargerTable (see it for `reste`, `debuts` and what it
-// requires), each record read by lireClient; writes nothing.
+// Loads the client file by chargerTable, each record read by lireClient; writes nothing.
 RapportChargement chargerClients(std::span<int> tNumClient, std::span<float> tCagnotte,
                                  std::span<int> tSus, int tPhysique, const Stockage& stockage,
                                  ResteDuFichier* reste, std::span<off_t> debuts = {});
 
-// chargerClients, then what the load has to say on standard error (rapporterChargement).
-// Returns the number loaded, or -1 when the file cannot be opened.
+// chargerClients, then rapporterChargement: the number loaded, or -1 when the file did not open.
 int charger_clients(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                     int tPhysique, ResteDuFichier* reste, const Stockage& stockage);
 
-// Loads the client file into `clients` with charger_clients, and into `reste` what its save
-// keeps; a failed load gives an empty table.
+// Loads `clients` and its `reste` by charger_clients; a failed load gives an empty table.
 void chargerTableClients(TableClients& clients, ResteDuFichier& reste, const Stockage& stockage);
 
 // The client file's content: one "%d %.2f %d\n" line a client.
@@ -81,8 +76,7 @@ void crediterCagnotte(std::span<float> tCagnotte, int numClient, std::span<const
                       int tLogClient, int ancienneQuantite, int nouvelleQuantite,
                       float prixUnitaire);
 
-// Pays `montant` from the kitty, in single precision, when it holds that much; else returns false,
-// the kitty unchanged.
+// Pays `montant` from the kitty, in single precision, if it holds that much; else false, unchanged.
 bool deduireDeCagnotte(float& cagnotte, float montant);
 
 // Whether a line at `prixUnitaire` may go from ancienneQuantite (0: new) to `quantite` units: not
@@ -146,8 +140,7 @@ struct CasPaiement {
 };
 CasPaiement casDePaiement(float montantTotal, float budget, float cagnotte, int statut);
 
-// Removes the first cart line holding `reference` and takes its credit back from the kitty of
-// client numClient; nothing changes when no line holds it.
+// Removes the first cart line of `reference`, if any, its credit taken back from numClient's kitty.
 void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tLogPanier,
                        int reference, int numClient, std::span<const int> tNumClient,
                        int tLogClient, std::span<const int> tRef, int tLogArticle,
@@ -156,10 +149,8 @@ void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tL
 // verifInt's error text, on standard error.
 inline constexpr std::string_view kErreurVerifInt = "Erreur de saisie, veuillez recommencer : ";
 
-// Reads an integer of 0 or more, asking again after each wrong entry; then drops the rest of the
-// line. Prints no prompt of its own.
+// Reads an integer >= 0 (no prompt), asking again after a wrong entry; drops the line's rest.
 void verifInt(int& var);
 
-// Reads a decimal number of 0 or more, asking again after each wrong entry; the rest of the line
-// stays pending. Prints no prompt of its own.
+// Reads a decimal >= 0 (no prompt), asking again after a wrong entry; the line's rest stays.
 void verifFloat(float& var);

@@ -1,5 +1,4 @@
-// Manager-side core: the article file and the catalogue operations, the addition of clients,
-// the cipher and the password file.
+// Manager-side core: the catalogue file and operations, client addition, the password file.
 #pragma once
 
 #include <cstddef>
@@ -17,21 +16,18 @@ struct Stockage;
 // Reads one record of the catalogue file ("%d %f %f %f"); false when a field does not read.
 bool lireArticle(LecteurChamps& champs, int& reference, float& poids, float& volume, float& prix);
 
-// Loads the catalogue file of `stockage` by chargerTable (see it for `reste`, `debuts` and what
-// it requires), each record read by lireArticle; writes nothing.
+// Loads the catalogue file by chargerTable, each record read by lireArticle; writes nothing.
 RapportChargement chargerArticles(std::span<int> tRef, std::span<float> tPoids,
                                   std::span<float> tVol, std::span<float> tPrix, int tPhysique,
                                   const Stockage& stockage, ResteDuFichier* reste,
                                   std::span<off_t> debuts = {});
 
-// chargerArticles, then what the load has to say on standard error (rapporterChargement).
-// Returns the number loaded, or -1 when the file cannot be opened.
+// chargerArticles, then rapporterChargement: the number loaded, or -1 when the file did not open.
 int chargementArticles(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                        std::span<float> tPrix, int tPhysique, ResteDuFichier* reste,
                        const Stockage& stockage);
 
-// Loads the catalogue file into `catalogue` with chargementArticles, and into `reste`, when given,
-// what its save keeps; a failed load gives an empty catalogue.
+// Loads `catalogue` and its `reste`, if given, by chargementArticles; a failure leaves it empty.
 void chargerCatalogue(Catalogue& catalogue, ResteDuFichier* reste, const Stockage& stockage);
 
 // The catalogue file's content: one "\t %d\t  %.2f\t %.2f\t %.2f\n" line an article.
@@ -61,9 +57,8 @@ void changerArticle(std::span<float> tPoids, std::span<float> tVol, std::span<fl
 int insererClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                   int& tLogique, int tPhysique, int numClient);
 
-// Asks for an article through affichAjoutArticle and inserts it as insererArticle does, returning
-// its result, with an error text for -1 and -2. What ref, poids, volume and prix hold on entry is
-// not used: they receive what is typed.
+// Asks through affichAjoutArticle and inserts as insererArticle, returning its result with an
+// error text for -1 and -2; ref, poids, volume and prix only receive what is typed.
 int ajouterArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                    std::span<float> tPrix, int& tLogique, int tPhysique, int ref, float poids,
                    float volume, float prix);
@@ -76,8 +71,7 @@ void rechercheRefArticle(std::span<const int> tRef, int ref, int& index, int tLo
 void supprimerArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
                       std::span<float> tPrix, int& tLogique);
 
-// Asks for a reference and a new weight, volume and price, then gives them to its first article;
-// nothing changes when there is none.
+// Asks for a reference and new values, then gives them to its first article, if any.
 void modifierArticle(std::span<const int> tRef, std::span<float> tPoids, std::span<float> tVol,
                      std::span<float> tPrix, int tLogique);
 

@@ -51,7 +51,6 @@ void afficherContenuPanier(std::span<const int> tPanier, int tLogPanier) {
   afficherTexte("\n");
 }
 
-// Asks whether the customer wants to pay from the kitty; true on yes.
 bool veutDeduire() {
   afficherTexte(
       "Voulez-vous déduire de votre cagnotte avant de quitter ? (1 pour Oui, 0 pour Non) : ");
@@ -67,7 +66,6 @@ float lireMontantDeduction() {
   return montantDeduction;
 }
 
-// Deducts `montant` from the client's kitty, then says what is left of it.
 void deduireEtAfficherReste(int numClient, float montant, std::span<const int> tNumClient,
                             std::span<float> tCagnotte, int tLogClient, int client) {
   deduire_cagnotte(numClient, montant, tNumClient, tCagnotte, tLogClient);

@@ -12,7 +12,6 @@
 
 namespace {
 
-// Asks, after a save of the quit failed, whether to try again; true on yes.
 bool veutReessayerSauvegarde() {
   afficherLigne(
       "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/");

@@ -26,8 +26,8 @@ void global_resp(const Stockage& stockage);
 // Prints the manager menu.
 void affiche_resp();
 
-// Prints the menu and reads a choice from 0 to 12, showing the menu again after each wrong
-// entry; the rest of the line stays pending.
+// Prints the menu and reads a choice from 0 to 12, the menu again after a wrong one; the line's
+// rest stays pending.
 void menu_resp(int& choix);
 
 // Asks for a reference and prints its first article, or says it is not there.
@@ -59,6 +59,5 @@ void affichModifClient(std::span<const int> tNumClient, std::span<int> tSus, int
 void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                        int& tLogique);
 
-// Asks for confirmation, a new password, its repetition and a new shift, and stores them at once
-// in the password file of `stockage`.
+// Asks for confirmation, the new password twice and a shift, and stores them at once.
 void affichModifMDP(const Stockage& stockage);

@@ -1,12 +1,10 @@
-// The validated reads of the customer's screens that need nothing of the session, and the
-// customer's menu, as data (SaisieValidee) that lireValide runs and a test tries alone.
+// The customer's menu and the reads of its screens that need nothing of the session, as data.
 #pragma once
 
 #include "app/core_logic/console/console.hpp"
 #include "app/interface/textes_menus.hpp"
 
-// A wrong entry's line is dropped before the refusal prompt; an accepted entry leaves the rest of
-// its line pending.
+// A wrong entry's line is dropped before the refusal prompt; an accepted one's rest stays pending.
 
 // The customer's yes or no: 1 for yes, 0 for no.
 inline constexpr SaisieValidee kOuiUnNonZero{

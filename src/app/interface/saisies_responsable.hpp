@@ -1,5 +1,4 @@
-// The validated reads of the manager's screens and the manager's menu, as data (SaisieValidee)
-// that lireValide runs where a screen asks, and a test tries alone.
+// The manager's menu and the reads of its screens, as data that lireValide runs.
 #pragma once
 
 #include <string>
@@ -51,8 +50,7 @@ inline constexpr SaisieValidee kOuiZeroNonUn{
     lireEntier, zeroOuUn,
     Refus{Flux::sortie, "\t Veuillez entrer un choix valide ! \n", Rejet::apresTexte}};
 
-// The confirmation of the password change and of a try again after a failed save: 0 for yes, 1
-// for no; the refusal is a prompt.
+// The password change's and a failed save's yes or no: 0 for yes, 1 for no; the refusal a prompt.
 inline constexpr SaisieValidee kConfirmationOuiZero{
     lireEntier, zeroOuUn,
     Refus{Flux::sortie, "/!/ Entrez une valeur valide /!/", Rejet::apresTexte}};

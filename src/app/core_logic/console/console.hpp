@@ -20,8 +20,7 @@ bool lireEntier(int& valeur);
 // and values beyond float's range, which must never reach the tables.
 bool lireFlottant(float& valeur);
 
-// Reads a double as %lf, like lireFlottant, decimal comma included; nan and infinities are
-// accepted, as the budget's rules expect.
+// Reads a double as %lf, decimal comma included; nan and infinities pass, as the budget expects.
 bool lireDouble(double& valeur);
 
 // Reads a word as %s; returns its first tailleMax + 1 bytes at most, enough to tell a longer one.
@@ -77,9 +76,8 @@ constexpr bool zeroOuUn(int valeur) {
 // Answers a refused entry as `refus` says.
 void refuser(const Refus& refus);
 
-// A read asked again, whose reader always ends with a value, having answered and dropped wrong
-// entries itself (verifInt, verifFloat): a value `accepte` refuses gets `refus`, and nothing is
-// dropped. Its reader cannot fail, so no bool (*)(T&) is taken.
+// A read asked again: its reader cannot fail, having answered and dropped wrong entries itself
+// (verifInt, verifFloat); a value `accepte` refuses gets `refus`, and nothing is dropped.
 struct RefusSansRejet {
   Flux flux;
   std::string_view texte;
@@ -121,8 +119,7 @@ T lireValide(const SaisieRedemandee<T, Accepte>& saisie) {
   return valeur;
 }
 
-// Texts known at build time joined into one std::array, such as a menu written at once:
-// joindre(kEnteteMenu, "ligne\n", kBordureMenu).
+// Texts known at build time joined into one std::array, such as a menu written at once.
 template <std::size_t... Tailles>
 constexpr auto joindre(const char (&... textes)[Tailles]) {
   std::array<char, ((Tailles - 1) + ...)> tout{};
@@ -150,8 +147,7 @@ GestionnaireFinEntree definirFinEntree(GestionnaireFinEntree gestionnaire);
 // Runs the end-of-input handler; the reads call it when standard input is closed.
 [[noreturn]] void terminerSurFinEntree();
 
-// The stream the reads take from: standard input, unless a test installs its own. Returns the
-// one it replaces; nullptr gives back standard input.
+// Sets the stream the reads take from (nullptr: standard input) and returns the one it replaces.
 FluxOctets* definirEntree(FluxOctets* flux);
 
 // Writes the text to standard output as it stands (a prompt or a formatted text).

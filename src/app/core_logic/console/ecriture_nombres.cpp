@@ -19,7 +19,6 @@ constexpr char kPaires[] =
     "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
     "949596979899";
 
-// Writes the two digits of `valeur` (below 100) at `dest`; returns their end.
 char* ecrirePaire(char* dest, std::uint32_t valeur) {
   std::memcpy(dest, kPaires + std::size_t{2} * valeur, 2);
   return dest + 2;

@@ -5,14 +5,12 @@
 #include <cfloat>
 #include <limits>
 
-// ecrireMontant rounds an amount to its cents by adding 2^52, which leaves no bit below the
-// units only in IEEE binary64; valeurDirecte gets strtod's value from one multiplication or
-// division of exact doubles, rounded once only in IEEE arithmetic.
+// ecrireMontant rounds to the cent by adding 2^52, and valeurDirecte rounds once as strtod does:
+// both only in IEEE arithmetic.
 static_assert(std::numeric_limits<double>::is_iec559, "doubles must be IEEE binary64");
 static_assert(std::numeric_limits<float>::is_iec559, "floats must be IEEE binary32");
 
-// Both round as printf and strtod do, to the nearest, ties to even: the processor's default mode,
-// which nothing in the program changes.
+// To the nearest, ties to even, as printf and strtod round: the processor's default mode.
 static_assert(std::numeric_limits<double>::round_style == std::round_to_nearest,
               "doubles must round to the nearest");
 

@@ -1,5 +1,4 @@
-// Reading a file descriptor as a stream of bytes, in blocks, in constant memory: standard input
-// for the console, a data file for the loaders.
+// A descriptor read as a stream of bytes, in blocks: standard input, or a data file.
 #pragma once
 
 #include <sys/types.h>
@@ -44,8 +43,7 @@ class FluxDescripteur final : public FluxOctets {
   bool prolonger() override;
 
  private:
-  // Reads the next block into the buffer behind its first `gardes` bytes, which stay pending
-  // before it. False at the end of the input or on a read error, which is final.
+  // Reads the next block behind the first `gardes` bytes, kept pending; false at the end.
   bool lireApres(std::size_t gardes);
 
   int descripteur_;

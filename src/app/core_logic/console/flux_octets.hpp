@@ -53,8 +53,8 @@ class FluxOctets {
   // Makes [courant_, fin_) hold the next bytes; returns the first of them, or -1 at the end.
   virtual int remplir() = 0;
 
-  // Makes [courant_, fin_) hold at least two bytes, its one byte first; false when the stream ends
-  // after it (always, for a stream holding its whole text). REQUIRES: enTampon() == 1.
+  // Makes [courant_, fin_) hold two bytes at least, its one byte first; false when the stream ends
+  // after it. REQUIRES: enTampon() == 1.
   virtual bool prolonger() {
     return false;
   }

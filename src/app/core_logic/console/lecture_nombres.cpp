@@ -28,7 +28,6 @@ int enMinuscule(int c) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
-// The value of a hexadecimal digit, or -1.
 int valeurHexa(int c) {
   if (estChiffre(c)) {
     return c - '0';
@@ -37,7 +36,6 @@ int valeurHexa(int c) {
   return minuscule >= 'a' && minuscule <= 'f' ? minuscule - 'a' + 10 : -1;
 }
 
-// Takes the byte looked at when it is `attendu` in either case.
 bool prendreLettre(FluxOctets& flux, char attendu) {
   if (enMinuscule(flux.regarder()) != attendu) {
     return false;
@@ -140,14 +138,12 @@ void lireMantisseEtExposant(FluxOctets& flux, NombreLu& nombre) {
   }
 }
 
-// Whether the digits taken so far are the whole part of a number written with a decimal comma:
-// decimal digits alone, followed by a comma and a digit.
+// Whether the digits taken so far, decimal alone, are followed by a decimal comma and a digit.
 bool virguleDecimaleSuit(FluxOctets& flux, const NombreLu& nombre) {
   return !nombre.hexa && !nombre.pointPris && !nombre.lettreExposantPrise &&
          nombre.chiffreDansMantisse && flux.regarder() == ',' && estChiffre(flux.regarderApres());
 }
 
-// Takes the comma and the digits after it, as the digits after a point.
 void lireDecimalesApresVirgule(FluxOctets& flux, NombreLu& nombre) {
   flux.prendre();
   nombre.pointPris = true;
@@ -157,8 +153,7 @@ void lireDecimalesApresVirgule(FluxOctets& flux, NombreLu& nombre) {
   }
 }
 
-// Takes the bytes of a decimal number as scanf's %f and %lf do, and a decimal comma when
-// `virgule` says so. Returns echouee when they hold no number.
+// Takes a decimal's bytes as %f and %lf do, a decimal comma too if `virgule`; echouee for none.
 Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre, bool virgule) {
   sauterBlancs(flux);  // at the end of the stream no byte is a number's: the read fails below
   int c = flux.regarder();
@@ -202,7 +197,6 @@ Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre, bool virgule) {
   return nombre.hexa && nombre.pointPris ? Conversion::reussie : Conversion::echouee;
 }
 
-// The exponent written after the mantissa, with its sign; 0 when none was.
 std::int64_t exposantEcrit(const NombreLu& nombre) {
   if (!nombre.exposantEcrit) {
     return 0;
@@ -241,7 +235,6 @@ void ecrireTexteCourt(const NombreLu& nombre, char* texte) {
   *fin = '\0';
 }
 
-// The powers of ten that a double holds exactly.
 constexpr std::array<double, 23> kPuissancesExactes = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};

@@ -10,8 +10,7 @@
 // What a conversion found.
 enum class Conversion {
   reussie,  // a value was read
-  echouee   // the text there is no such number, or the stream ended before anything but blanks;
-            // what scanf takes of it has been taken
+  echouee   // no such number there, or the end after blanks; what scanf takes has been taken
 };
 
 // Whether `c` is a blank to every read: C-locale whitespace, whatever the locale.
@@ -32,8 +31,7 @@ Conversion convertirFlottant(FluxOctets& flux, float& valeur);
 Conversion convertirFlottantSaisi(FluxOctets& flux, float& valeur);
 Conversion convertirDoubleSaisi(FluxOctets& flux, double& valeur);
 
-// Reads a word (%s) into `mot`, at most `tailleMax` of its bytes, the rest left in the stream.
-// Returns false when the stream ends first.
+// Reads a word (%s) into `mot`, at most `tailleMax` of its bytes, the rest left; false at the end.
 bool convertirMot(FluxOctets& flux, std::string& mot, std::size_t tailleMax);
 
 // Takes the run of non-blank bytes that starts here, keeping none of it.

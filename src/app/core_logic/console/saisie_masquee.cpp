@@ -28,10 +28,9 @@ void remettre(int action = TCSANOW) {
   ::tcsetattr(STDIN_FILENO, action, &terminal.avant);
 }
 
-// Whether the default action of `signal` ends the program, and the masking must put the terminal
-// back first. Not SIGKILL, which nothing catches, nor the faults (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL): after one nothing is safe to do, and their handlers belong to debuggers and
-// sanitizers.
+// Whether `signal` ends the program by default, the terminal to be put back first. Not SIGKILL,
+// which nothing catches, nor the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL): after one nothing is
+// safe, and their handlers belong to debuggers and sanitizers.
 bool finitLeProgramme(int signal) {
   switch (signal) {
     case SIGINT:
@@ -108,8 +107,7 @@ void suspendreApresRemise(int /*signal*/) {
   errno = raison;
 }
 
-// SIGCONT, after a stop that did not come through SIGTSTP (SIGSTOP, SIGTTIN) or a return to the
-// foreground.
+// SIGCONT, after a stop not through SIGTSTP (SIGSTOP, SIGTTIN) or a return to the foreground.
 void reprendreMasquee(int /*signal*/) {
   const int raison = errno;
   remasquer();

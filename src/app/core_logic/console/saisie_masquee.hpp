@@ -1,5 +1,4 @@
-// A password typed on a terminal is not shown, and the terminal is put back as it was on every way
-// out: the word read, the program's end, a signal that ends or stops it.
+// A password typed on a terminal is not shown, and the terminal is put back on every way out.
 #pragma once
 
 // How the newline that ends a hidden entry reaches the screen.

@@ -38,8 +38,7 @@ class LecteurChamps {
   // A word (%s) of at most `tailleMax` bytes; a longer word's rest stays unread. False at the end.
   bool mot(std::string& valeur, std::size_t tailleMax);
 
-  // Skips whitespace; returns false at the end of the file, else stores in `debut` the offset of
-  // the byte that ends the whitespace, where the next field or record starts.
+  // Skips whitespace; false at the end, else `debut` is where the next field or record starts.
   bool prochainNonBlanc(off_t& debut);
 
   // Where the reading stands in the record begun by the last prochainNonBlanc, for boutique-verif's
