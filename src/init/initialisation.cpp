@@ -395,9 +395,8 @@ bool verifierDossierPresent(const std::string& dossier, const struct stat& etat,
   return verifierDonnees(dossier, etat, systeme);
 }
 
-// Whether a shop can be made in `dossier`, with the message why not: checked before the
-// password is asked for, so that it is not typed in vain.
-// REQUIRES: `dossier` does not end with a slash, but for "/".
+// Whether a shop can be made in `dossier`, with the message why not, before the password is typed
+// in vain. REQUIRES: `dossier` does not end with a slash, but for "/".
 bool verifierDossier(const std::string& dossier, const SystemeFichiers& systeme) {
   struct stat etat {};
   if (systeme.etat(dossier.c_str(), etat) == 0) {

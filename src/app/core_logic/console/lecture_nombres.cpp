@@ -239,12 +239,11 @@ constexpr std::array<double, 23> kPuissancesExactes = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value of a number as a user types it (few digits, a small exponent), exactly as strtod gives
-// it; false for the others, left to the C library. Digits below 2^53 and a power of ten a double
-// holds are exact, so one multiplication or division rounds once, as strtod does; a float is that
-// double rounded, but for a double halfway between two floats, which the typed value may not be.
-// It pays in memory: without it the C library's tables raise the peak by 15 % on the customer
-// workload and 16 % on the mixed one (docs/benchmark.md).
+// A number as a user types it (few digits, a small exponent), valued as strtod does; false for the
+// others. Digits below 2^53 and a power of ten a double holds are exact: one product or quotient
+// rounds once, as strtod does; a float is that double rounded, unless it lies halfway between two
+// floats. Without it the C library's tables raise the peak memory by 15 % on the customer workload
+// and 16 % on the mixed one (docs/benchmark.md).
 template <typename T>
 bool valeurDirecte(const NombreLu& nombre, T& valeur) {
   // The sign is the sign bit, as the C library sets it: "-nan" and "-0" keep it.

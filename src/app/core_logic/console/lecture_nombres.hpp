@@ -25,9 +25,8 @@ bool sauterBlancs(FluxOctets& flux);
 Conversion convertirEntier(FluxOctets& flux, int& valeur);
 Conversion convertirFlottant(FluxOctets& flux, float& valeur);
 
-// The same for a number typed at the keyboard, where a French user writes a decimal comma: a sign,
-// digits, a comma and digits read as with a point ("2,5" is 2.5; no exponent follows, so "2,5e3"
-// leaves "e3"). Any other text reads as above: "2," reads 2 and leaves ",".
+// The same at the keyboard, where a decimal comma reads as a point ("2,5" is 2.5) with no exponent
+// after it ("2,5e3" leaves "e3"); any other text reads as above ("2," reads 2 and leaves ",").
 Conversion convertirFlottantSaisi(FluxOctets& flux, float& valeur);
 Conversion convertirDoubleSaisi(FluxOctets& flux, double& valeur);
 

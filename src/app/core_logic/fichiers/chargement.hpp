@@ -26,9 +26,9 @@ struct RapportChargement {
 int rapporterChargement(const RapportChargement& rapport);
 
 // Loads a table file in file order, writing nothing: `lire` reads a record (false when a field does
-// not read), `ranger` stores it at an index. Stops at the end, at a record that does not read, or
-// at a whole record past tPhysique. `reste`, when given, receives what the save keeps (refused for
-// good when the file is there but not read whole); `debuts`, when given, each record's offset.
+// not read), `ranger` stores it at an index, up to the end, a record that does not read or a whole
+// one past tPhysique. `reste`, if given, receives what the save keeps (refused for good when the
+// file is there but not read whole), `debuts` each record's offset.
 // REQUIRES: `debuts` empty or of tPhysique entries at least.
 template <typename Lire, typename Ranger>
 RapportChargement chargerTable(const std::string& chemin, int tPhysique,
