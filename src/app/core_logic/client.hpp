@@ -146,6 +146,8 @@ void supprimer_article(std::span<int> tPanier, std::span<int> tQuantite, int& tL
                        int tLogClient, std::span<const int> tRef, int tLogArticle,
                        std::span<const float> tPrixUnitaire, std::span<float> tCagnotte);
 
+// The validated readers of the customer console.
+
 // verifInt's error text, on standard error.
 inline constexpr std::string_view kErreurVerifInt = "Erreur de saisie, veuillez recommencer : ";
 

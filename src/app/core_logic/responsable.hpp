@@ -57,6 +57,8 @@ void changerArticle(std::span<float> tPoids, std::span<float> tVol, std::span<fl
 int insererClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                   int& tLogique, int tPhysique, int numClient);
 
+// The menu's operations on the tables: they ask through the screens and write their errors.
+
 // Asks through affichAjoutArticle and inserts as insererArticle, returning its result with an
 // error text for -1 and -2; ref, poids, volume and prix only receive what is typed.
 int ajouterArticle(std::span<int> tRef, std::span<float> tPoids, std::span<float> tVol,
@@ -79,6 +81,8 @@ void modifierArticle(std::span<const int> tRef, std::span<float> tPoids, std::sp
 // clients, appends the client with an empty, active kitty. Otherwise writes why to standard error.
 void ajouterClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                    int& tLogique, int tPhysique);
+
+// The cipher and the password file.
 
 // A password is one word of at most this many bytes.
 inline constexpr std::size_t kLongueurMaxMotDePasse = 20;
