@@ -1,5 +1,4 @@
-// Setting up a new shop: the command line, the folder checks, the password typed twice, and the
-// making of the data folder and its files in a preparation folder, which then appear at once.
+// Setting up a new shop: its files made in a preparation folder, which then appears at once.
 #include "init/initialisation.hpp"
 
 #include <dirent.h>
@@ -27,7 +26,7 @@
 
 namespace {
 
-// The password hides the password without protecting it: nobody else needs to read it.
+// The cipher hides the password without protecting it: nobody else needs to read its file.
 constexpr mode_t kModeMotDePasse = 0600;
 constexpr mode_t kModeTable = 0666;
 constexpr mode_t kModeDossier = 0777;
@@ -76,8 +75,7 @@ struct Creations {
   }
 };
 
-// Makes the folder `dossier` unless it is there already. Returns 0, or the reason it cannot be
-// made.
+// Makes the folder `dossier` unless it is there already; returns 0 or the reason.
 int assurerDossier(const std::string& dossier, Creations& creations) {
   if (creations.systeme.creerDossier(dossier.c_str(), kModeDossier) == 0) {
     creations.dossiers.push_back(dossier);
@@ -86,8 +84,7 @@ int assurerDossier(const std::string& dossier, Creations& creations) {
   return errno == EEXIST ? 0 : errno;  // a file in its place makes the next step fail (ENOTDIR)
 }
 
-// Claims the name `chemin` with a new empty file, failing (EEXIST) when anything is there.
-// Returns 0 or the reason.
+// Claims `chemin` with a new empty file; EEXIST when anything is there.
 int reserverFichier(const std::string& chemin, mode_t mode, Creations& creations) {
   const int descripteur =
       creations.systeme.ouvrir(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -113,9 +110,8 @@ std::string preparationInterne(const std::string& racine) {
   return cheminDans(cheminsDonnees(racine).dossier, kNomPreparation);
 }
 
-// `chemin` without the slashes that end it ("/" stays so): the same folder, named as the messages
-// name it, and as lstat must see it to tell a link from the folder it leads to (a name that ends
-// with a slash is followed).
+// `chemin` without its final slashes ("/" stays): named so in the messages, and so lstat tells a
+// link from its folder (a name that ends with a slash is followed).
 std::string sansBarresFinales(std::string chemin) {
   while (chemin.size() > 1 && chemin.back() == '/') {
     chemin.pop_back();
@@ -131,9 +127,8 @@ bool memeFichier(const std::string& a, const std::string& b, const SystemeFichie
          S_ISREG(etatA.st_mode) && etatA.st_dev == etatB.st_dev && etatA.st_ino == etatB.st_ino;
 }
 
-// Removes the preparation folder `preparation` and what a set-up puts there: the three files and
-// their savers' temporary files. A folder holding anything else, or anything else in its place,
-// is left as it is.
+// Removes the folder `preparation` with the three files and their temporary files; a folder
+// holding anything else, or anything else in its place, is left as it is.
 void supprimerPreparation(const std::string& preparation, const SystemeFichiers& systeme) {
   struct stat etat {};
   if (systeme.etatLien(preparation.c_str(), etat) != 0 || !S_ISDIR(etat.st_mode)) {
@@ -146,11 +141,9 @@ void supprimerPreparation(const std::string& preparation, const SystemeFichiers&
   systeme.supprimerDossier(preparation.c_str());
 }
 
-// Takes the set-up lock of the folder `racine`, an exclusive flock that the system drops with the
-// process however it ends: two set-ups in one folder take turns, so that neither removes what
-// the other is preparing. Empty, with the reason in `erreur`, when the folder cannot be opened
-// (one the user may write but not read) or locked (a file system without locks): the set-up then
-// does not go on.
+// Takes the set-up lock of `racine`, a flock dropped with the process however it ends, so that
+// neither of two set-ups removes what the other prepares. Empty, the reason in `erreur`, when the
+// folder cannot be opened (writable, not readable) or locked (a file system without locks).
 DescripteurGarde verrouiller(const std::string& racine, const SystemeFichiers& systeme,
                              int& erreur) {
   DescripteurGarde dossier(systeme.ouvrir(racine.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0),
@@ -163,8 +156,7 @@ DescripteurGarde verrouiller(const std::string& racine, const SystemeFichiers& s
   return dossier;
 }
 
-// Whether the folder `dossier` holds nothing but "." and "..", in `vide`. Returns 0, or the
-// reason it cannot be read.
+// Whether the folder `dossier` holds nothing but "." and "..", in `vide`; returns 0 or the reason.
 int lireSiVide(const std::string& dossier, const SystemeFichiers& systeme, bool& vide) {
   const DescripteurGarde ouvert(
       systeme.ouvrir(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme);
@@ -196,9 +188,8 @@ int lireSiVide(const std::string& dossier, const SystemeFichiers& systeme, bool&
   }
 }
 
-// Makes the three files of a new shop in the new folder `preparation`, beside the data folder,
-// each written by its own saver, which reports a failure in its own words. Returns 0, or the
-// reason of the step that failed, `cheminEnCause` then named; what was made stays in `creations`.
+// Makes the folder `preparation` and the three files in it, each by its saver, which says why it
+// fails; `cheminEnCause` then names what failed. What was made is in `creations`.
 int preparer(const std::string& preparation, const std::string& mdp, int decalage,
              Creations& creations, std::string& cheminEnCause) {
   const std::vector<std::string> relatifs = fichiersDeDonnees();
@@ -236,8 +227,7 @@ int preparer(const std::string& preparation, const std::string& mdp, int decalag
   return 0;
 }
 
-// Gives the prepared folder `preparation` the permissions, owner and group of the empty data
-// folder it is to replace, as far as the user may set them. Returns 0 or the reason.
+// Gives `preparation` the attributes of `vide`, the empty folder it replaces, as far as it may.
 int donnerAttributs(const std::string& preparation, const struct stat& vide,
                     const SystemeFichiers& systeme) {
   const DescripteurGarde dossier(
@@ -245,12 +235,10 @@ int donnerAttributs(const std::string& preparation, const struct stat& vide,
   return dossier.descripteur() < 0 ? errno : garderAttributs(systeme, dossier.descripteur(), vide);
 }
 
-// Renames the prepared folder into the data folder `donnees`, then puts the shop's folder on
-// disk. Where there is none, the rename replaces nothing (where the file system cannot rename so,
-// a plain rename, which replaces no folder that holds anything, nor any file). Where `vide`, the
-// empty folder there, is, the prepared folder takes its attributes and replaces it by a plain
-// rename, which fails rather than replace a folder that something has appeared in. Returns 0, or
-// the reason the folder could not be put in place: EEXIST or ENOTEMPTY when something is there.
+// Renames the prepared folder into `donnees`, then puts the shop's folder on disk: without
+// replacing anything (a plain rename where the file system cannot, which replaces no file nor a
+// folder holding anything), or over `vide`, the empty folder there, whose attributes it takes and
+// which a plain rename replaces only while empty. EEXIST or ENOTEMPTY when something is there.
 int renommerEnPlace(const std::string& preparation, const std::string& donnees,
                     const struct stat* vide, const SystemeFichiers& systeme) {
   if (vide != nullptr) {
@@ -272,18 +260,15 @@ int renommerEnPlace(const std::string& preparation, const std::string& donnees,
   return 0;
 }
 
-// Writes "boutique-init : " and the message to standard error.
 void signaler(const std::string& message) {
   ecrireErreur("boutique-init : " + message);
 }
 
-// The reason `erreur`, an errno, as the system says it.
 std::string raison(int erreur) {
   return std::strerror(erreur);
 }
 
-// Says why the shop cannot be made in `dossier`: `cheminEnCause`, relative to it (empty: the
-// folder itself), could not be made for the reason `erreur`.
+// `cheminEnCause`, relative to `dossier` (empty: the folder itself), could not be made.
 void signalerEchec(const std::string& dossier, const std::string& cheminEnCause, int erreur) {
   if (cheminEnCause.empty()) {
     signaler("impossible de créer le dossier " + dossier + " : " + raison(erreur) + "." +
@@ -294,12 +279,10 @@ void signalerEchec(const std::string& dossier, const std::string& cheminEnCause,
   }
 }
 
-// Says that `chemin` is a symbolic link that leads nowhere.
 void signalerLienSansCible(const std::string& chemin) {
   signaler(chemin + " est un lien symbolique qui ne mène à rien." + kRienEcrit);
 }
 
-// Says that the folder `dossier` cannot be locked, for the reason `erreur`.
 void signalerSansVerrou(const std::string& dossier, int erreur) {
   signaler("impossible de verrouiller le dossier " + dossier + " : " + raison(erreur) + "." +
            kRienEcrit);
@@ -326,10 +309,9 @@ bool verifierDossierAbsent(const std::string& dossier, const SystemeFichiers& sy
   return true;
 }
 
-// Whether a shop can be made in the data folder of `dossier`, the folder `etatDossier` says, with
-// the message why not: where its files go (the data folder when there is one, else `dossier`)
-// must be writable; a data folder there must be an empty folder itself, on the disk of `dossier`,
-// which a rename can replace whole.
+// Whether a shop can be made in the data folder of `dossier`, with the message why not: where it
+// goes must be writable, and a data folder there an empty folder itself, on the disk of `dossier`
+// (`etatDossier`), that a rename can replace whole.
 bool verifierDonnees(const std::string& dossier, const struct stat& etatDossier,
                      const SystemeFichiers& systeme) {
   const CheminsDonnees donnees = cheminsDonnees(dossier);
@@ -370,8 +352,8 @@ bool verifierDonnees(const std::string& dossier, const struct stat& etatDossier,
     refuserDonneesExistantes(dossier, existants);
     return false;
   }
-  // Files linked one by one into a folder would not appear at once: a kill between two links
-  // would leave a shop without its password.
+  // A rename would replace the link, not its folder; files linked into that folder one by one
+  // would not appear at once, and a kill between two links would leave a shop without password.
   if (S_ISLNK(lien.st_mode)) {
     signaler(nom + " est un lien symbolique" + kAbsentOuVide + "." + kRienEcrit);
     return false;
@@ -393,9 +375,8 @@ bool verifierDonnees(const std::string& dossier, const struct stat& etatDossier,
   return true;
 }
 
-// Whether a shop can be made in the folder `dossier` that exists, the one `etat` says, with the
-// message why not. What a killed set-up left there is taken back first, under the folder's lock,
-// so that it neither blocks this one nor stays; without the lock nothing goes on.
+// As verifierDonnees, for the folder `dossier` that exists, once what a killed set-up left there is
+// taken back under its lock, so that it neither blocks this one nor stays.
 bool verifierDossierPresent(const std::string& dossier, const struct stat& etat,
                             const SystemeFichiers& systeme) {
   // A folder the user may not enter cannot hold the shop's files.
@@ -414,9 +395,8 @@ bool verifierDossierPresent(const std::string& dossier, const struct stat& etat,
   return verifierDonnees(dossier, etat, systeme);
 }
 
-// Whether a shop can be made in `dossier`, with the message why not: checked before the
-// password is asked for, so that it is not typed in vain.
-// REQUIRES: `dossier` does not end with a slash, but for "/".
+// Whether a shop can be made in `dossier`, with the message why not, before the password is typed
+// in vain. REQUIRES: `dossier` does not end with a slash, but for "/".
 bool verifierDossier(const std::string& dossier, const SystemeFichiers& systeme) {
   struct stat etat {};
   if (systeme.etat(dossier.c_str(), etat) == 0) {
@@ -440,8 +420,7 @@ bool verifierDossier(const std::string& dossier, const SystemeFichiers& systeme)
   return verifierDossierAbsent(dossier, systeme);
 }
 
-// Shows `invite`, then reads one line of standard input with the echo off on a terminal; the
-// newline is not part of it. Returns nothing at the end of input before any byte.
+// Shows `invite`, then reads one line with the echo off on a terminal; nothing at the end of input.
 std::optional<std::string> lireMotDePasse(const char* invite) {
   std::string ligne;
   bool lue = false;

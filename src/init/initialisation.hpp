@@ -1,7 +1,5 @@
-// boutique-init, the set-up program of a new shop: its command line, the checks of the shop's
-// folder before the password is asked for, the manager password typed twice, the choice of its
-// cipher shift, and the making of the data folder and its three files, whole or not at all. It
-// reaches the disk through the core's seam and savers only.
+// boutique-init, the set-up of a new shop: its folder checked before the password, the password
+// typed twice, the data folder made whole or not at all through the core's seam and savers.
 #pragma once
 
 #include <random>
@@ -22,15 +20,12 @@ inline constexpr int kStatutRefus = 1;   // nothing was made: a folder, a passwo
 inline constexpr int kDecalageMin = 1;
 inline constexpr int kDecalageMax = 25;
 
-// The folder a new shop's files are made in before they become the shop's, beside the data folder:
-// it is then renamed into place. Earlier set-ups made it inside a data folder that existed and
-// linked its files into it. What a killed set-up left in either place is removed by the next.
+// The folder a new shop is made in, beside the data folder, then renamed into place. Earlier
+// set-ups made it inside the data folder; the next removes what a killed one left in either.
 inline constexpr std::string_view kNomPreparation = "boutique-init.tmp";
 
-// Returns why the manager's login could never accept `mdp`, as a French phrase without a final
-// stop ("il est vide"...), or an empty text when it could: a password is one word of 1 to
-// kLongueurMaxMotDePasse bytes without any byte the login takes for a blank (it reads a single
-// word) nor any NUL byte (it keeps only the bytes before one).
+// Why the login could never accept `mdp`, as a French phrase without a final stop ("il est
+// vide"), or an empty text: a password is 1 to kLongueurMaxMotDePasse bytes, no blank, no NUL.
 std::string motifRefusMotDePasse(std::string_view mdp);
 
 // Returns a shift drawn uniformly from kDecalageMin to kDecalageMax.
@@ -45,41 +40,31 @@ int choisirDecalage(Generateur& generateur) {
 std::string dossierDonnees();
 std::vector<std::string> fichiersDeDonnees();
 
-// Returns those of the three data paths (relative, in the order of fichiersDeDonnees) that
-// already name something in the shop of the folder `racine`: a file, a folder, a link even if
-// dangling.
+// Those of fichiersDeDonnees that name something, a dangling link too, in the shop of `racine`.
 std::vector<std::string> fichiersExistants(const std::string& racine,
                                            const SystemeFichiers& systeme);
 
-// Removes what a set-up of a shop in `racine`, killed before its end, left there: its
-// preparation folders and, in a data folder that existed before it and holds no password file,
-// the files an earlier set-up had linked there before the password file (those are the
-// preparation's own, as their inode says). A shop it completed is kept whole. Touches nothing
-// else. REQUIRES: the caller holds the set-up lock of `racine`.
+// Removes what a killed set-up of `racine` left: its preparation folders and, in a data folder
+// without a password file, the files an earlier set-up linked there, known by their inode. A shop
+// it completed is kept whole. REQUIRES: the caller holds the set-up lock of `racine`.
 void reprendreCreationInterrompue(const std::string& racine, const SystemeFichiers& systeme);
 
-// Creates a new shop in the folder `racine`: that folder when missing, the data folder with an
-// empty catalogue, an empty client table and the password file holding `mdp` enciphered with
-// `decalage`, which only its owner may read or write. The files are made by their own savers in
-// a preparation folder, which then becomes the data folder by one rename: where there is none,
-// without replacing anything; where there is an empty folder, in its place, with its
-// permissions, owner and group. All of it under the set-up lock of `racine`, after taking back
-// what a killed set-up left. Nothing else that exists is ever replaced (a data folder that holds
-// anything, a link in its place), and on failure everything this call made is removed again.
-// What creerBoutique came to: `code` 0 when the shop is made, -1 when `cheminEnCause` already
-// existed, -2 when the system refused a step (a failed save has written its own error text), -3
-// when `racine` could not be locked; `raison` the errno of the failure, and `cheminEnCause` the
-// path at fault relative to `racine` (empty: `racine` itself).
+// What creerBoutique came to: `code` 0 when the shop is made, -1 when `cheminEnCause` (relative to
+// `racine`, empty for itself) already existed, -2 when the system refused a step (a failed save has
+// written its error text), -3 when `racine` could not be locked; `raison` the errno.
 struct ResultatCreation {
   int code = 0;
   int raison = 0;
   std::string cheminEnCause;
 };
+
+// Makes a shop in `racine` (made when missing) under its set-up lock, once what a killed set-up
+// left is taken back: the empty tables and `mdp` enciphered with `decalage` (its owner's only),
+// made by their savers in a preparation folder renamed into place where nothing is, or over an
+// empty folder whose attributes it takes. Nothing else is replaced; on failure what it made goes.
 ResultatCreation creerBoutique(const std::string& mdp, int decalage, const std::string& racine,
                                const SystemeFichiers& systeme);
 
-// The whole run of boutique-init with its command line, its folders and files through `systeme`,
-// its dialogue on the console; returns the exit status. A folder the shop cannot be made in, or
-// not whole at once, is refused before the password is asked for, as is one that cannot be
-// locked; the password is read with the echo off when standard input is a terminal.
+// The whole run of boutique-init, its files through `systeme`; returns the exit status. A folder
+// the shop cannot be made in whole, or that cannot be locked, is refused before the password.
 int initialiserBoutique(int argc, const char* const* argv, const SystemeFichiers& systeme);

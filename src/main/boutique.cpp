@@ -1,5 +1,4 @@
-// The interface choice and the dispatch to the session that the user chose, under the lock of the
-// data folder.
+// The interface choice and the dispatch to the session chosen, under the data folder's lock.
 #include "main/boutique.hpp"
 
 #include <fcntl.h>
@@ -16,19 +15,14 @@ namespace {
 
 constexpr std::string_view kQuestionInterface = "Vous choisissez l'interface n°: ";
 
-// The interface: 1 or 2. A wrong entry gets the error prompt, then the question again on the
-// same line; the rest of the accepted line stays pending.
 constexpr SaisieValidee kChoixInterface{
     lireEntier, [](int choix) { return choix == 1 || choix == 2; },
     Refus{Flux::sortie, "ERREUR : Veuillez entrer un choix valide (1 ou 2) : ", Rejet::apresTexte,
           kQuestionInterface}};
 
-// Takes the exclusive lock of the data folder for the run: a second session on the same shop
-// would work on tables that the first is about to write over. `verrou` receives the folder's
-// descriptor, which holds the lock until it is closed (the system releases it with the process,
-// however it ends). Returns false, having said why, when another run holds the lock; true
-// otherwise, `verrou` left empty when the folder cannot be opened or its file system cannot lock,
-// where the run goes on unlocked.
+// Takes the data folder's lock into `verrou`, dropped with the process however it ends: a second
+// session would work on tables the first is about to write over. False, having said why, when
+// another run holds it; a folder that cannot be opened or locked leaves the run unlocked.
 bool verrouillerDonnees(const Stockage& stockage, DescripteurGarde& verrou) {
   const SystemeFichiers& systeme = stockage.systeme;
   const int dossier =

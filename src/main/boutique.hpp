@@ -3,11 +3,9 @@
 
 #include "app/core_logic/fichiers/stockage.hpp"
 
-// Shows the choice of interface and returns 1 (manager) or 2 (customer), never anything else;
-// the rest of the line after the accepted choice stays pending.
+// Shows the choice of interface and returns 1 (manager) or 2 (customer); the line's rest stays.
 int choixInterface();
 
-// Runs one program run on the console, on the shop of `stockage`: the lock of its data folder,
-// the interface choice, then the manager login and session or the customer session. Returns the
-// exit status, 0 on every path.
+// One run on the shop of `stockage`: its data folder locked, the interface chosen, then the
+// manager's login and session or the customer's session. Returns the exit status, always 0.
 int boutique(const Stockage& stockage);

@@ -1,5 +1,4 @@
-// Entry point: runs the program on the console, then ends the console as the C library ends its
-// streams at exit.
+// Entry point: runs the program on the console, then ends the console.
 #include "app/core_logic/console/console.hpp"
 #include "main/boutique.hpp"
 

@@ -1,5 +1,4 @@
-// Client-side core: client file, lookups, the kitty's rules, cart line removal, customer
-// readers.
+// Client-side core: the client file, the lookups, the kitty's and the cart's rules, the readers.
 #include "app/core_logic/client.hpp"
 
 #include <algorithm>
@@ -16,13 +15,10 @@
 
 namespace {
 
-// verifInt: an integer of 0 or more. A wrong entry gets the error text, then its line is
-// dropped, and nothing is asked again; the accepted line is dropped too.
+// `true` (rejetApres): the rest of the accepted entry's line is dropped too.
 constexpr SaisieValidee kVerifInt{lireEntier, [](int valeur) { return valeur >= 0; },
                                   Refus{Flux::erreur, kErreurVerifInt, Rejet::apresTexte}, true};
 
-// verifFloat: a decimal of 0 or more. A wrong entry's line is dropped before the error text; the
-// rest of the accepted line stays pending.
 constexpr SaisieValidee kVerifFloat{
     lireFlottant, [](float valeur) { return valeur >= 0; },
     Refus{Flux::erreur,

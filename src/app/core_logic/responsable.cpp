@@ -1,5 +1,4 @@
-// Manager-side core: article file and catalogue operations, client addition, cipher and
-// password file.
+// Manager-side core: the catalogue file and operations, client addition, the password file.
 #include "app/core_logic/responsable.hpp"
 
 #include <algorithm>

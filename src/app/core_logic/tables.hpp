@@ -1,6 +1,5 @@
-// Storage of the tables: every table of a session, the cart included, is a set of parallel
-// columns of one fixed capacity sharing one index, plus a count. Entries [0, count) are valid and
-// count <= capacity; what lies behind them is never read as data.
+// The tables of a session, the cart included: parallel columns of one fixed capacity sharing one
+// index, and a count. Entries [0, count) are valid, count <= capacity; nothing past them is read.
 #pragma once
 
 #include <array>
@@ -13,7 +12,7 @@ using ColonneReels = std::array<float, kCapacite>;
 
 // The article catalogue of a session, as loaded from its file.
 struct Catalogue {
-  ColonneEntiers tRef{};  // reference of each article, above 0, unique
+  ColonneEntiers tRef{};  // reference of each article
   ColonneReels tPoids{};  // weight of one unit, in kg
   ColonneReels tVol{};    // volume of one unit, in litres
   ColonneReels tPrix{};   // price of one unit, in euros
@@ -22,14 +21,13 @@ struct Catalogue {
 
 // The client table of a session, as loaded from its file.
 struct TableClients {
-  ColonneEntiers tNumClient{};  // number of each client, above 0
+  ColonneEntiers tNumClient{};  // number of each client
   ColonneReels tCagnotte{};     // the client's kitty, in euros
   ColonneEntiers tSus{};        // kitty status: 0 active, 1 suspended
   int tLogClient = 0;           // number of clients
 };
 
-// Removes entry `index` from every column of a table of tLogique entries, moving every later
-// entry down one place so that the order survives, and lowers the count.
+// Removes entry `index` from every column, the later entries moved down one place in order.
 // REQUIRES: 0 <= index < tLogique, and the columns are all of one table.
 template <typename... Colonnes>
 void retirerEntree(int index, int& tLogique, Colonnes&... colonnes) {

@@ -1,4 +1,4 @@
-// Customer screens: they read, call the cart's rules of the client core, and print.
+// Customer screens: they read, call the client core's rules, and print.
 #include "app/interface/interface_client.hpp"
 
 #include <algorithm>
@@ -14,8 +14,7 @@
 
 namespace {
 
-// verifInt and verifFloat as the readers of the reads asked again: they always end with a value,
-// having answered and dropped each wrong entry themselves.
+// verifInt and verifFloat as readers of a SaisieRedemandee.
 int lireAvecVerifInt() {
   int valeur = 0;
   verifInt(valeur);
@@ -28,9 +27,8 @@ float lireAvecVerifFloat() {
   return valeur;
 }
 
-// A number read with verifInt that `trouver` finds among the tLogique entries of `colonne`: a
-// client's number, a reference of the catalogue or of the cart. verifInt drops every line
-// itself: the refusal prompt alone answers a number not found.
+// A number read with verifInt that `trouver` finds in `colonne`: a client, an article, a cart
+// line. verifInt drops every line itself: the refusal prompt alone answers a number not found.
 auto saisieDans(int (*trouver)(int, std::span<const int>, int), std::span<const int> colonne,
                 int tLogique, std::string_view refus) {
   return SaisieRedemandee{
@@ -39,7 +37,6 @@ auto saisieDans(int (*trouver)(int, std::span<const int>, int), std::span<const 
       RefusSansRejet{Flux::sortie, refus}};
 }
 
-// Reads with verifInt a reference that is on a cart line; returns that reference.
 int lireReferenceDuPanier(std::span<const int> tPanier, int tLogPanier) {
   return lireValide(
       saisieDans(trouver_index_article, tPanier, tLogPanier,
@@ -54,7 +51,6 @@ void afficherContenuPanier(std::span<const int> tPanier, int tLogPanier) {
   afficherTexte("\n");
 }
 
-// Asks whether the customer wants to pay from the kitty; true on yes.
 bool veutDeduire() {
   afficherTexte(
       "Voulez-vous déduire de votre cagnotte avant de quitter ? (1 pour Oui, 0 pour Non) : ");
@@ -70,7 +66,6 @@ float lireMontantDeduction() {
   return montantDeduction;
 }
 
-// Deducts `montant` from the client's kitty, then says what is left of it.
 void deduireEtAfficherReste(int numClient, float montant, std::span<const int> tNumClient,
                             std::span<float> tCagnotte, int tLogClient, int client) {
   deduire_cagnotte(numClient, montant, tNumClient, tCagnotte, tLogClient);
@@ -88,8 +83,7 @@ float lireDeductionAuMoins(float minimum) {
                                      RefusSansRejet{Flux::sortie, refus, kQuestionDeduction}});
 }
 
-// Saves the client table at the quit; while the save fails and trying again can help, offers to
-// try again.
+// Saves the client table at the quit, offering to try again while a failed save may succeed.
 void sauvegarderEnQuittant(const TableClients& clients, ResteDuFichier& reste,
                            const Stockage& stockage) {
   while (sauvegarde_clients(clients.tNumClient, clients.tCagnotte, clients.tSus, clients.tLogClient,

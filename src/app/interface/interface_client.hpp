@@ -1,9 +1,4 @@
-// Customer screens: the session and its menu, cart editing with the kitty credit, the cart recap
-// with its limit warnings, and the checkout with its kitty deductions.
-//
-// The cart is two parallel columns, tPanier (article references) and tQuantite (quantities),
-// with count tLogPanier; a reference may sit on several lines, kept in the order added.
-// Operations that look up a cart line's article also take tLogArticle, the catalogue's count.
+// Customer screens: the session and its menu, the cart and its kitty, the recap, the checkout.
 #pragma once
 
 #include <span>
@@ -27,14 +22,13 @@ struct LimitesSession {
   float chargeMaximale = 0;  // maximum load, in kg
 };
 
-// Runs the customer session, with its files reached through `stockage`: loads both tables,
-// identifies the client, reads the limits, runs the menu until choice 9, then saves the client
-// table.
+// Runs the customer session on `stockage`: loads both tables, identifies the client, reads the
+// limits, runs the menu until choice 9, checks out and saves the client table. Without any client
+// in the table it says so and ends, saving nothing.
 void global_client(const Stockage& stockage);
 
-// Reads the client's number (one that is in the table), the optional budget (-1 when declined),
-// the vehicle's volume and the maximum load.
-// REQUIRES: tLogClient > 0, or no number can ever be accepted.
+// Reads the client's number (one in the table), the optional budget (-1 when declined), the
+// vehicle's volume and the maximum load. REQUIRES: tLogClient > 0, or no number is ever accepted.
 void configurer_session_client(std::span<const int> tNumClient, int tLogClient, double& budget,
                                float& volumeCoffre, float& chargeMaximale, int& numClient);
 
@@ -44,16 +38,14 @@ void affiche_client();
 // Prints the menu and reads a choice among 0 to 6 and 9; the rest of its line stays pending.
 void menu_client(int& choix);
 
-// Reads with verifInt the new quantity of a cart line of the article at `prixUnitaire` that held
-// `ancienneQuantite` units (0 for a new line), for the kitty of client numClient; a quantity
-// quantitePanierAcceptable refuses is answered with verifInt's error text and read again.
+// Reads with verifInt the quantity of a line at `prixUnitaire` that held ancienneQuantite units (0:
+// new), for client numClient's kitty; one quantitePanierAcceptable refuses gets verifInt's error.
 void lireQuantitePanier(int& quantite, int ancienneQuantite, float prixUnitaire, int numClient,
                         std::span<const int> tNumClient, std::span<const float> tCagnotte,
                         int tLogClient);
 
-// Reads a reference in the catalogue and a quantity, credits the kitty with its share of the
-// line's value, appends the line and shows the recap. Reads nothing when the cart is full or
-// the catalogue empty.
+// Reads a reference in the catalogue and a quantity, credits the kitty, appends the line and shows
+// the recap; reads nothing when the cart is full or the catalogue empty.
 void ajouter_article_au_panier(int numClient, std::span<const int> tRef,
                                std::span<const float> tPoids, std::span<const float> tVol,
                                std::span<const float> tPrixUnitaire,
@@ -94,8 +86,7 @@ void affiche_recap_panier(std::span<const int> tPanier, int tLogPanier, std::spa
                           int numClient, std::span<const int> tNumClient, int tLogClient,
                           float volumeCoffre, float chargeMaximale, float budget);
 
-// Writes "Attention : " then one line for each warning of `totaux`, as the recap and the
-// checkout show them ("Dépassement du budget autorisé de 3.00 euros.").
+// Writes "Attention : " then a line for each warning of `totaux`, for the recap and the checkout.
 void afficherAvertissements(const TotauxPanier& totaux);
 
 // Totals the cart against the budget and offers the deductions from the kitty, unless the
@@ -106,7 +97,6 @@ void quitter_application(std::span<const int> tPanier, int tLogPanier, std::span
                          std::span<float> tCagnotte, int numClient, std::span<const int> tNumClient,
                          int tLogClient, float budget, std::span<const int> tSus);
 
-// Takes `montant` from the kitty of client numClient when the kitty holds that much, and says
-// what it did.
+// Takes `montant` from numClient's kitty if it holds that much, and says what it did.
 void deduire_cagnotte(int numClient, float montant, std::span<const int> tNumClient,
                       std::span<float> tCagnotte, int tLogClient);

@@ -1,5 +1,4 @@
-// Manager screens: listings, login, menu loop, catalogue and client administration, password
-// change.
+// Manager screens: the listings, the login, the menu loop, the tables' and the password's screens.
 #include "app/interface/interface_resp.hpp"
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 
 namespace {
 
-// Asks, after a save of the quit failed, whether to try again; true on yes.
 bool veutReessayerSauvegarde() {
   afficherLigne(
       "\t /!/ La sauvegarde a échoué : les changements ne sont pas encore enregistrés. /!/");
@@ -23,10 +21,9 @@ bool veutReessayerSauvegarde() {
   return lireValide(kConfirmationOuiZero) == 0;
 }
 
-// The quit: saves both tables and says which saves were made. While a table whose save may
-// still succeed has failed, offers to try again, and then saves again only the tables not saved
-// yet. A table whose every save is refused for good is tried once, its error text written, and
-// never asked about again. A failed save has written its own error text.
+// The quit: saves both tables, says which saves were made, and while a failed one may still
+// succeed offers to try again the tables not saved yet. One whose every save is refused for good
+// is tried once, its error text written, and not asked about again.
 void sauvegarderEnQuittant(const Catalogue& catalogue, ResteDuFichier& resteArticles,
                            const TableClients& clients, ResteDuFichier& resteClients,
                            const Stockage& stockage) {
@@ -265,7 +262,7 @@ void global_resp(const Stockage& stockage) {
   ResteDuFichier resteArticles;  // what the save of each table keeps of its file
   TableClients clients;
   ResteDuFichier resteClients;
-  // Storage handed to each addition for what is typed; they themselves stay 0.
+  // ajouterArticle takes these by value and reads into its own copies: they stay 0.
   const int ref = 0;
   const float poids = 0;
   const float volume = 0;

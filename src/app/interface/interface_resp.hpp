@@ -1,6 +1,5 @@
-// Manager screens and session loop, and the two table listings (the catalogue listing also
-// serves the customer). The manager's reads have rules of their own, not the customer's
-// verifInt and verifFloat.
+// Manager screens and session loop, and the two listings (the customer's too, for the catalogue).
+// The manager's reads have rules of their own, not verifInt's and verifFloat's.
 #pragma once
 
 #include <span>
@@ -17,7 +16,7 @@ void affichClients(std::span<const int> tNumClient, std::span<const float> tCagn
                    std::span<const int> tSus, int tLogique);
 
 // Asks once for the manager password and checks it. Returns 0 when it is accepted, -1 when the
-// password file cannot be read, -2 when the password is wrong, each after its banner or line.
+// password file cannot be opened, -2 when the password is wrong, each after its banner or line.
 int affichageConnexion(const Stockage& stockage);
 
 // Runs the manager session: loads both tables, runs the menu until choice 12, then saves both
@@ -27,8 +26,8 @@ void global_resp(const Stockage& stockage);
 // Prints the manager menu.
 void affiche_resp();
 
-// Prints the menu and reads a choice from 0 to 12, showing the menu again after each wrong
-// entry; the rest of the line stays pending.
+// Prints the menu and reads a choice from 0 to 12, the menu again after a wrong one; the line's
+// rest stays pending.
 void menu_resp(int& choix);
 
 // Asks for a reference and prints its first article, or says it is not there.
@@ -56,11 +55,9 @@ void affichAjoutClient(std::span<const int> tNumClient, int tLogique, int& numC)
 // Asks for a client number and offers to suspend or to reactivate that client's kitty.
 void affichModifClient(std::span<const int> tNumClient, std::span<int> tSus, int tLogique);
 
-// Asks for a client number and, once confirmed, removes that client, moving every later client
-// down one place.
+// Asks for a client number and, once confirmed, removes that client.
 void suppressionClient(std::span<int> tNumClient, std::span<float> tCagnotte, std::span<int> tSus,
                        int& tLogique);
 
-// Asks for confirmation, a new password, its repetition and a new shift, and stores them at once
-// in the password file of `stockage`.
+// Asks for confirmation, the new password twice and a shift, and stores them at once.
 void affichModifMDP(const Stockage& stockage);

@@ -1,21 +1,17 @@
-// The validated reads of the customer's screens that need nothing of the session, described as
-// data (see SaisieValidee), and the customer's menu: each is run by lireValide where its screen
-// asks, and may be tried by itself.
+// The customer's menu and the reads of its screens that need nothing of the session, as data.
 #pragma once
 
 #include "app/core_logic/console/console.hpp"
 #include "app/interface/textes_menus.hpp"
 
-// The reads of the customer's screens. A wrong entry's line is dropped before the refusal
-// prompt, except where said; an accepted entry leaves the rest of its line pending.
+// A wrong entry's line is dropped before the refusal prompt; an accepted one's rest stays pending.
 
 // The customer's yes or no: 1 for yes, 0 for no.
 inline constexpr SaisieValidee kOuiUnNonZero{
     lireEntier, zeroOuUn,
     Refus{Flux::sortie, "ERREUR : Veuillez entrer 1 pour Oui ou 0 pour Non : ", Rejet::avantTexte}};
 
-// The budget: a decimal above 0, or a nan, which passes here on purpose: every later use asks
-// whether the budget is above 0.
+// The budget: above 0, or a nan, let through on purpose: every use asks whether it is above 0.
 inline constexpr bool budgetAccepte(double budget) {
   return !(budget <= 0);
 }

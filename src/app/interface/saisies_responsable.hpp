@@ -1,5 +1,4 @@
-// The validated reads of the manager's screens, described as data (see SaisieValidee), and the
-// manager's menu: each is run by lireValide where its screen asks, and may be tried by itself.
+// The manager's menu and the reads of its screens, as data that lireValide runs.
 #pragma once
 
 #include <string>
@@ -10,8 +9,8 @@
 #include "app/interface/interface_resp.hpp"
 #include "app/interface/textes_menus.hpp"
 
-// The reads of the manager's screens: each refusal is a line, and the rest of the refused line
-// is dropped after it, except where said; an accepted entry leaves the rest of its line pending.
+// Each refusal goes to standard output, then the rest of the refused line is dropped (the menu's
+// before it); an accepted entry leaves the rest of its line pending.
 
 inline constexpr bool positif(int valeur) {
   return valeur > 0;
@@ -21,13 +20,12 @@ inline constexpr bool positifReel(float valeur) {
   return valeur > 0;
 }
 
-// A reference read, or a number read: an integer above 0, refused with the line `refus`.
+// A reference or a number above 0, refused with the line `refus`.
 inline constexpr auto entierPositif(std::string_view refus) {
   return SaisieValidee{lireEntier, positif, Refus{Flux::sortie, refus, Rejet::apresTexte}};
 }
 
-// A value read: a weight, a volume or a price above 0 (nan and infinities refused too, as they
-// would reach the catalogue's file), refused with the line `refus`.
+// A weight, a volume or a price above 0 (lireFlottant refuses nan and inf), refused with `refus`.
 inline constexpr auto valeurPositive(std::string_view refus) {
   return SaisieValidee{lireFlottant, positifReel, Refus{Flux::sortie, refus, Rejet::apresTexte}};
 }
@@ -47,13 +45,12 @@ inline constexpr auto kPoidsCorrect = valeurPositive("\t Veuillez entrer un poid
 inline constexpr auto kVolumeCorrect = valeurPositive("\t Veuillez entrer un volume correct !\n");
 inline constexpr auto kPrixCorrect = valeurPositive("\t Veuillez entrer un prix correct !\n");
 
-// The client screens' yes or no: 0 for yes, 1 for no.
+// The yes or no of the manager's client screens: 0 for yes, 1 for no.
 inline constexpr SaisieValidee kOuiZeroNonUn{
     lireEntier, zeroOuUn,
     Refus{Flux::sortie, "\t Veuillez entrer un choix valide ! \n", Rejet::apresTexte}};
 
-// The confirmation of the password change and of a try again after a failed save: 0 for yes, 1
-// for no; the refusal is a prompt.
+// The password change's and a failed save's yes or no: 0 for yes, 1 for no; the refusal a prompt.
 inline constexpr SaisieValidee kConfirmationOuiZero{
     lireEntier, zeroOuUn,
     Refus{Flux::sortie, "/!/ Entrez une valeur valide /!/", Rejet::apresTexte}};
@@ -67,10 +64,8 @@ inline constexpr SaisieValidee kDecalage{
     lireEntier, positifOuNul,
     Refus{Flux::sortie, "\t Veuillez entrer un nombre valide : ", Rejet::apresTexte}};
 
-// A word of the password change, hidden on a terminal, kept whole up to one byte past a password
-// so that a longer one is refused as too long. A word that is empty once cut at its first NUL
-// byte (a NUL typed first) is no word: stored, it would lock the shop with a password no keyboard
-// types. It is asked again.
+// A word of the password change, hidden, with one byte past a password kept to tell a longer one.
+// A word empty once cut at its NUL byte is asked again: stored, no keyboard could type it.
 inline bool lireMotDeLaModification(std::string& mot) {
   mot = lireMotSecret(kLongueurMaxMotDePasse);
   return !mot.empty();
@@ -90,8 +85,7 @@ inline constexpr auto kMenuResponsable = joindre(
     "||\t10 : Supprimer un client\t\t\t\t||\n", "||\t11 : Modifier le mot de passe\t\t\t\t||\n",
     "||\t12 : Quittez.\t\t\t\t\t\t||\n", kBordureMenu);
 
-// The menu's choice: 0 to 12. After a wrong entry its line is dropped, then the menu comes again
-// with its own prompt.
+// The menu's choice: 0 to 12. A wrong entry's line is dropped, then the menu comes again.
 inline constexpr bool choixMenuResponsable(int choix) {
   return choix >= 0 && choix <= 12;
 }

@@ -1,5 +1,4 @@
-// The texts both menus are made of: the greeting and the framed heading they open with, and the
-// border line that closes them, joined into each menu when the program is built.
+// The heading both menus open with and the border that closes them, joined in at build time.
 #pragma once
 
 inline constexpr char kEnteteMenu[] =

@@ -1,5 +1,4 @@
-// The console: the reads of numbers and words, the end of input, and the writing of texts to
-// standard output and standard error.
+// The console: its reads, the end of input, and the buffer of standard output.
 #include "app/core_logic/console/console.hpp"
 
 #include <poll.h>
@@ -22,9 +21,8 @@ namespace {
 constexpr std::size_t kTailleEntree = std::size_t{1} << 12;
 constexpr std::size_t kTailleSortie = std::size_t{1} << 16;
 
-// Writes all of it to the descriptor, waiting while a non-blocking one is full. What cannot be
-// written (a closed pipe whose signal is ignored, a full disk) is dropped, as the C library
-// drops it: the dialogue goes on.
+// Writes all of it, waiting while a non-blocking descriptor is full. What cannot be written (a
+// closed pipe whose signal is ignored, a full disk) is dropped, as the C library drops it.
 void ecrireTout(int descripteur, const char* octets, std::size_t taille) {
   while (taille > 0) {
     const ssize_t ecrits = ::write(descripteur, octets, taille);
@@ -42,8 +40,7 @@ void ecrireTout(int descripteur, const char* octets, std::size_t taille) {
   }
 }
 
-// The state of the process's standard streams, as the C library keeps its own: the buffer of
-// standard output, standard input's stream, and what the end of input does.
+// The process's standard streams, as the C library keeps its own.
 struct EtatConsole {
   std::array<char, kTailleSortie> sortie;
   std::size_t tailleSortie = 0;
@@ -62,7 +59,6 @@ EtatConsole console;
   std::exit(0);
 }
 
-// Skips whitespace, newlines included; at the end of input, runs the end-of-input handler.
 void sauterBlancsOuTerminer() {
   if (!sauterBlancs(*console.entree)) {
     terminerSurFinEntree();
@@ -88,7 +84,6 @@ bool lireEntier(int& valeur) {
 
 bool lireFlottant(float& valeur) {
   float lu = 0;
-  // A nan, an infinity or a value beyond the range of float is no number here, as a word is not.
   if (!lireNombre(lu, convertirFlottantSaisi) || !std::isfinite(lu)) {
     return false;
   }

@@ -19,7 +19,6 @@ constexpr char kPaires[] =
     "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
     "949596979899";
 
-// Writes the two digits of `valeur` (below 100) at `dest`; returns their end.
 char* ecrirePaire(char* dest, std::uint32_t valeur) {
   std::memcpy(dest, kPaires + std::size_t{2} * valeur, 2);
   return dest + 2;
@@ -30,11 +29,9 @@ char* ecrirePaire(char* dest, std::uint32_t valeur) {
   return std::to_chars(dest, dest + kTailleMaxEntier, valeur).ptr;
 }
 
-// Writes the digits of `valeur` at `dest`; returns their end. The numbers a shop shows are mostly
-// below 10000: those are written without a loop, two digits at a time, where the number is
-// written (inline). A build that writes every number with std::to_chars, run beside one with
-// this (bench/comparer.py, 61 runs each), takes 1.15 times as long on the customer workload
-// (median, range 0.90 - 1.40) and 1.12 on the mixed one (0.72 - 1.88).
+// Writes the digits of `valeur`; returns their end. A shop's numbers are mostly below 10000: those
+// go two digits at a time, without a loop, inline. With std::to_chars for every number a run takes
+// 1.15 times as long on the customer workload, 1.12 on the mixed one (docs/benchmark.md).
 [[gnu::always_inline]] inline char* ecrireNaturel(char* dest, std::uint32_t valeur) {
   if (valeur < 10) {
     *dest = static_cast<char>('0' + valeur);
@@ -53,14 +50,11 @@ char* ecrirePaire(char* dest, std::uint32_t valeur) {
   return ecrireNaturelLong(dest, valeur);
 }
 
-// %.2f of a float, exactly: a float's value times 100 is exact in a double (24 bits of mantissa
-// times the 7 of 100). Adding 2^52 to it leaves no bit below the units, so the sum is its cents
-// rounded as the processor rounds, to the nearest, ties to even, which is how printf rounds; taking
-// 2^52 off again is exact. Returns nullptr, having written nothing, for a value that is no float,
-// or of 2^31 cents or more (infinities included): the general path writes those. A build with the
-// general path alone, run beside one with this (bench/comparer.py, 41 runs each), takes 13.1 times
-// as long on the customer workload (median, range 7.7 - 14.6) and 7.6 on the mixed one (6.1 -
-// 9.5), and peaks a fifth higher.
+// %.2f of a float, exactly: its value times 100 is exact in a double (24 bits times the 7 of 100),
+// and adding 2^52 leaves no bit below the units, so the sum is the cents rounded to the nearest,
+// ties to even, as printf rounds. Returns nullptr, writing nothing, for a value that is no float
+// or of 2^31 cents or more. With the C library's %.2f alone a run takes 13.1 times as long on the
+// customer workload, 7.6 on the mixed one, and peaks a fifth higher (docs/benchmark.md).
 char* ecrireMontantFlottant(char* dest, double valeur) {
   const double centsExacts = std::fabs(valeur) * 100;
   if (static_cast<double>(static_cast<float>(valeur)) != valeur || !(centsExacts < 0x1p31)) {

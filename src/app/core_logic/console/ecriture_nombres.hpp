@@ -23,11 +23,9 @@ struct Montant {
   double valeur;
 };
 
-// The pieces of a composed text: texts as they stand, ints as %d, amounts as %.2f. Each says the
-// most it may take (tailleMax) and writes itself at a position (ecrireMorceau), so that a text of
-// pieces is written straight where it goes. A text is a std::string_view, a literal too: a char
-// array ends at its first NUL, as every text of the program does, never at its size (a buffer
-// holding a short text would write its padding).
+// The pieces of a composed text: texts as they stand, ints as %d, amounts as %.2f, each saying the
+// most it may take (tailleMax) and writing itself at a position (ecrireMorceau). A char array is a
+// text up to its first NUL, never its size: a buffer holding a short text would write its padding.
 inline std::size_t tailleMax(std::string_view texte) {
   return texte.size();
 }
@@ -69,8 +67,7 @@ void ajouterMorceau(Destination& destination, Montant montant) {
 template <typename Destination>
 void ajouterMorceau(Destination& destination, double valeur) = delete;
 
-// Appends the pieces in order to anything with append(const char*, size_t), a std::string or
-// the console's output.
+// Appends the pieces in order to a std::string, the console's output, or any other such.
 template <typename Destination, typename... Morceaux>
 void composer(Destination& destination, const Morceaux&... morceaux) {
   (ajouterMorceau(destination, morceaux), ...);

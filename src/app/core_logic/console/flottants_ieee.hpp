@@ -1,26 +1,21 @@
-// What the writing of amounts, the reading of typed numbers and the client core's single
-// precision count on, checked when the program is built: they compute with doubles exactly, so the
-// build stops where the arithmetic is not the one they are written for.
+// The IEEE arithmetic that the writing of amounts, the reading of typed numbers and the client
+// core's single precision count on, checked at build time.
 #pragma once
 
 #include <cfloat>
 #include <limits>
 
-// ecrireMontant rounds an amount to its cents by adding 2^52, which leaves no bit below the
-// units only in IEEE binary64; valeurDirecte gets strtod's value from one multiplication or
-// division of exact doubles, rounded once only in IEEE arithmetic.
+// ecrireMontant rounds to the cent by adding 2^52, and valeurDirecte rounds once as strtod does:
+// both only in IEEE arithmetic.
 static_assert(std::numeric_limits<double>::is_iec559, "doubles must be IEEE binary64");
 static_assert(std::numeric_limits<float>::is_iec559, "floats must be IEEE binary32");
 
-// Both round as printf and strtod do, to the nearest, ties to even: the processor's default mode,
-// which nothing in the program changes.
+// To the nearest, ties to even, as printf and strtod round: the processor's default mode.
 static_assert(std::numeric_limits<double>::round_style == std::round_to_nearest,
               "doubles must round to the nearest");
 
-// A double handed on in single precision (the budget, a kitty once changed) is converted as IEEE
-// rounds, to the nearest: past the largest float it stays the largest float up to the midpoint
-// between it and 2^128, and is infinite from the midpoint on; infinities and nan stay what they
-// are (an infinite kitty is refused, a nan budget is none).
+// A double handed on in single precision (the budget, a changed kitty) rounds to the nearest float,
+// infinite from the midpoint to 2^128 on (an infinite kitty is refused, a nan budget is none).
 static_assert(static_cast<float>(double{std::numeric_limits<float>::max()}) ==
                   std::numeric_limits<float>::max(),
               "the largest float converts to itself");

@@ -1,5 +1,4 @@
-// Reading a file descriptor as a stream of bytes, in blocks, in constant memory: standard input
-// for the console, a data file for the loaders.
+// A descriptor read as a stream of bytes, in blocks: standard input, or a data file.
 #pragma once
 
 #include <sys/types.h>
@@ -11,10 +10,9 @@
 
 #include "app/core_logic/console/flux_octets.hpp"
 
-// A FluxOctets over a descriptor, refilled by read(2) into a buffer its owner provides. A
-// descriptor that is not ready (a terminal, an empty pipe) is waited on with poll, non-blocking
-// ones included; an interrupted read is retried. The end (or a read error) is final: the
-// descriptor is never read again after it, so a closed terminal is not waited on twice.
+// A FluxOctets refilled by read(2) into its owner's buffer; a descriptor not ready is waited on
+// with poll, non-blocking ones included, and an interrupted read is retried. The end, or a read
+// error, is final: an end typed at a terminal (Ctrl-D) is not waited past.
 class FluxDescripteur final : public FluxOctets {
  public:
   // How a block is read: read(2), or what stands for it.
@@ -36,9 +34,8 @@ class FluxDescripteur final : public FluxOctets {
     return erreurLecture_;
   }
 
-  // Gives the bytes read ahead but not taken back to the descriptor, as the C library does for
-  // a seekable input at exit, so that the next reader of a shared file starts where this one
-  // stopped. Does nothing when the descriptor cannot seek.
+  // Gives a seekable descriptor back the bytes read ahead and not taken, as the C library does at
+  // exit, so that the next reader of a shared file starts where this one stopped.
   void rendreAvance();
 
  protected:
@@ -46,8 +43,7 @@ class FluxDescripteur final : public FluxOctets {
   bool prolonger() override;
 
  private:
-  // Reads the next block into the buffer behind its first `gardes` bytes, which stay pending
-  // before it. False at the end of the input or on a read error, which is final.
+  // Reads the next block behind the first `gardes` bytes, kept pending; false at the end.
   bool lireApres(std::size_t gardes);
 
   int descripteur_;

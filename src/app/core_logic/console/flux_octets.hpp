@@ -5,9 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-// A stream of bytes read with one byte of lookahead, as scanf reads, and a second one where a
-// decimal comma must be told from a comma after a number. A subclass owns the buffer behind
-// [courant_, fin_) and refills it; nothing is ever given back but the bytes looked at.
+// Bytes read with one byte of lookahead, as scanf reads, and a second where a decimal comma must
+// be told from a comma after a number. A subclass owns the buffer [courant_, fin_) and refills it.
 class FluxOctets {
  public:
   FluxOctets(const FluxOctets&) = delete;
@@ -19,7 +18,7 @@ class FluxOctets {
   }
 
   // The byte after the next one (0 to 255), both left in the stream; -1 when the stream ends
-  // before it. A number needs it to tell a decimal comma from a comma that follows it.
+  // before it.
   int regarderApres() {
     if (regarder() < 0 || (enTampon() < 2 && !prolonger())) {
       return -1;
@@ -54,10 +53,8 @@ class FluxOctets {
   // Makes [courant_, fin_) hold the next bytes; returns the first of them, or -1 at the end.
   virtual int remplir() = 0;
 
-  // Makes [courant_, fin_) hold at least two bytes, the one byte it holds kept first; returns
-  // false when the stream ends after that byte. A stream that holds its whole text from the start
-  // has nothing to add.
-  // REQUIRES: enTampon() == 1.
+  // Makes [courant_, fin_) hold two bytes at least, its one byte first; false when the stream ends
+  // after it. REQUIRES: enTampon() == 1.
   virtual bool prolonger() {
     return false;
   }

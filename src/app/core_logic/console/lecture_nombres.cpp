@@ -1,11 +1,7 @@
-// Reading numbers: scanf's conversions over a stream of bytes.
-//
-// A decimal number is taken as the C library's scanf takes it (which bytes belong to it: a
-// dangling exponent "2e" is taken, a bare "0x" is no number), but no byte is ever given back
-// except the one looked at, so that a byte that ends a number is never taken with it: a failed
-// read leaves that byte, and so its newline, in the stream. The bytes taken are reduced to what
-// can change the value (sign, significant digits up to a bound, the exponent) and the C library
-// converts that short text, so the value is exactly the one scanf gives, whatever the length.
+// scanf's conversions over a stream of bytes. A decimal takes the bytes glibc's scanf takes ("2e"
+// is taken, a bare "0x" is no number), giving back only the byte looked at: a failed read leaves
+// the byte that ended it, and its newline, in the stream. What can change the value is kept and
+// converted by the C library, to the value scanf gives at any length.
 #include "app/core_logic/console/lecture_nombres.hpp"
 
 #include <algorithm>
@@ -32,7 +28,6 @@ int enMinuscule(int c) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
-// The value of a hexadecimal digit, or -1.
 int valeurHexa(int c) {
   if (estChiffre(c)) {
     return c - '0';
@@ -41,7 +36,6 @@ int valeurHexa(int c) {
   return minuscule >= 'a' && minuscule <= 'f' ? minuscule - 'a' + 10 : -1;
 }
 
-// Takes the byte looked at when it is `attendu` in either case.
 bool prendreLettre(FluxOctets& flux, char attendu) {
   if (enMinuscule(flux.regarder()) != attendu) {
     return false;
@@ -78,8 +72,7 @@ struct NombreLu {
   bool pointPris = false;
   bool chiffreDansMantisse = false;
   bool lettreExposantPrise = false;  // an exponent letter was taken, digits after it or not
-  // The significant digits, as text; only the first nombreChiffres are ever written or read, so
-  // the array is left as it is, not cleared at each number read.
+  // The significant digits, as text, nombreChiffres of them; left uncleared at each number.
   std::array<char, kChiffresDecimaux + 1> chiffres;
   std::size_t nombreChiffres = 0;
   bool chiffreNonNulPerdu = false;
@@ -145,14 +138,12 @@ void lireMantisseEtExposant(FluxOctets& flux, NombreLu& nombre) {
   }
 }
 
-// Whether the digits taken so far are the whole part of a number written with a decimal comma:
-// decimal digits alone, followed by a comma and a digit.
+// Whether the digits taken so far, decimal alone, are followed by a decimal comma and a digit.
 bool virguleDecimaleSuit(FluxOctets& flux, const NombreLu& nombre) {
   return !nombre.hexa && !nombre.pointPris && !nombre.lettreExposantPrise &&
          nombre.chiffreDansMantisse && flux.regarder() == ',' && estChiffre(flux.regarderApres());
 }
 
-// Takes the comma and the digits after it, as the digits after a point.
 void lireDecimalesApresVirgule(FluxOctets& flux, NombreLu& nombre) {
   flux.prendre();
   nombre.pointPris = true;
@@ -162,9 +153,7 @@ void lireDecimalesApresVirgule(FluxOctets& flux, NombreLu& nombre) {
   }
 }
 
-// Takes the bytes of a decimal number as scanf's %f and %lf do, and a decimal comma when
-// `virgule` says so. Returns echouee when they hold no number; the value is then converted by
-// ecrireTexteCourt and the C library.
+// Takes a decimal's bytes as %f and %lf do, a decimal comma too if `virgule`; echouee for none.
 Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre, bool virgule) {
   sauterBlancs(flux);  // at the end of the stream no byte is a number's: the read fails below
   int c = flux.regarder();
@@ -208,7 +197,6 @@ Conversion lireDecimal(FluxOctets& flux, NombreLu& nombre, bool virgule) {
   return nombre.hexa && nombre.pointPris ? Conversion::reussie : Conversion::echouee;
 }
 
-// The exponent written after the mantissa, with its sign; 0 when none was.
 std::int64_t exposantEcrit(const NombreLu& nombre) {
   if (!nombre.exposantEcrit) {
     return 0;
@@ -247,21 +235,15 @@ void ecrireTexteCourt(const NombreLu& nombre, char* texte) {
   *fin = '\0';
 }
 
-// The powers of ten that a double holds exactly.
 constexpr std::array<double, 23> kPuissancesExactes = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value of the numbers a user types (few digits, a small exponent) without the C library,
-// exactly as it converts them; returns false for the others, left to it. Digits below 2^53 and a
-// power of ten a double holds are both exact, so one multiplication or division rounds their
-// value once, as strtod does. A float is then that double rounded, except where the double lies
-// exactly halfway between two floats: there the value itself may not, and the C library decides.
-// It pays in memory, not in time, for the C library's conversion touches about 200 KiB of its
-// tables: a build without it, run beside one with it (bench/comparer.py, 61 runs each), peaks
-// 15 % higher on the customer workload (1.67 MB against 1.45) and 16 % on the mixed one (1.70
-// against 1.47), and takes 1.02 times as long on the first (median, range 1.01 - 1.04) and 1.04
-// on the second (0.99 - 1.09).
+// A number as a user types it (few digits, a small exponent), valued as strtod does; false for the
+// others. Digits below 2^53 and a power of ten a double holds are exact: one product or quotient
+// rounds once, as strtod does; a float is that double rounded, unless it lies halfway between two
+// floats. Without it the C library's tables raise the peak memory by 15 % on the customer workload
+// and 16 % on the mixed one (docs/benchmark.md).
 template <typename T>
 bool valeurDirecte(const NombreLu& nombre, T& valeur) {
   // The sign is the sign bit, as the C library sets it: "-nan" and "-0" keep it.

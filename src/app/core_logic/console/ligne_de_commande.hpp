@@ -16,9 +16,8 @@ struct LigneDeCommande {
   bool parDefaut = true;      // no folder was named: the current one
 };
 
-// Reads the command line of the tool `programme` into `ligne`. Returns the status to end with at
-// once: kStatutAide once `aide` is on standard output, kStatutUsage once the fault and a hint
-// ("Essayez « programme --help ».") are on standard error; or nothing, to go on.
+// Reads the command line of `programme` into `ligne`; returns nothing to go on, else the status to
+// end with: kStatutAide once `aide` is shown, kStatutUsage once the fault and a hint are written.
 std::optional<int> lireLigneDeCommande(int argc, const char* const* argv,
                                        std::string_view programme, std::string_view aide,
                                        LigneDeCommande& ligne);

@@ -11,9 +11,7 @@
 
 namespace {
 
-// What the terminal was, what it is during the read, whether a read is masked, and the
-// dispositions the masking replaced. Static because the signal handlers can reach nothing else;
-// only async-signal-safe calls use it.
+// Static because the signal handlers can reach nothing else; only async-signal-safe calls use it.
 struct EtatTerminal {
   termios avant{};
   termios masque{};
@@ -30,10 +28,9 @@ void remettre(int action = TCSANOW) {
   ::tcsetattr(STDIN_FILENO, action, &terminal.avant);
 }
 
-// Whether the default action of `signal` ends the program, and the masking must put the terminal
-// back first. Not SIGKILL, which nothing catches, nor the faults (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL): after one nothing is safe to do, and their handlers belong to debuggers and
-// sanitizers.
+// Whether `signal` ends the program by default, the terminal to be put back first. Not SIGKILL,
+// which nothing catches, nor the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL): after one nothing is
+// safe, and their handlers belong to debuggers and sanitizers.
 bool finitLeProgramme(int signal) {
   switch (signal) {
     case SIGINT:
@@ -62,9 +59,8 @@ bool finitLeProgramme(int signal) {
   }
 }
 
-// Every signal that ends the program: put the terminal back, give the signal back the
-// disposition it had before the masking (the default action, for the program) and raise it
-// again. It is blocked while this handler runs, and is taken once it returns.
+// A signal that ends the program: the terminal put back, the signal's old disposition restored
+// and the signal raised again, to be taken once this handler returns (it is blocked till then).
 void terminerApresRemise(int signal) {
   const int raison = errno;
   terminal.enCours = 0;
@@ -89,9 +85,8 @@ void remasquer() {
   }
 }
 
-// SIGTSTP: the terminal goes back to the shell as it was, then the program stops as the default
-// action would stop it. Once it is continued (or when the system discards the stop, as it does
-// in an orphaned process group), the echo goes off again.
+// SIGTSTP: the terminal goes back to the shell, then the program stops as by default. Once it is
+// continued, or the system discards the stop (an orphaned process group), the echo goes off again.
 void suspendreApresRemise(int /*signal*/) {
   const int raison = errno;
   remettre();
@@ -112,8 +107,7 @@ void suspendreApresRemise(int /*signal*/) {
   errno = raison;
 }
 
-// SIGCONT, after a stop that did not come through SIGTSTP (SIGSTOP, SIGTTIN) or a return to the
-// foreground.
+// SIGCONT, after a stop not through SIGTSTP (SIGSTOP, SIGTTIN) or a return to the foreground.
 void reprendreMasquee(int /*signal*/) {
   const int raison = errno;
   remasquer();

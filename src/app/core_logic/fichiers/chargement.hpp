@@ -1,5 +1,4 @@
-// The load of a table file, which both tables share: the records read in file order by the
-// table's own reader, what the load has to say, and what the save must keep of the file.
+// The load of a table file, which both tables share, and what it has to say.
 #pragma once
 
 #include <sys/types.h>
@@ -22,17 +21,15 @@ struct RapportChargement {
   LecteurChamps::Position arret;  // when debutReste >= 0: where and why the load stopped
 };
 
-// Writes what a load has to say, as both loaders do: the system's report for "fopen" when the
-// file could not be opened, "Tableau plein" when a record lay past the capacity. Returns the
-// loader's result: the number of records, or -1.
+// Writes what a load has to say (the system's report for "fopen" when the file did not open,
+// "Tableau plein" when a record lay past the capacity); returns the number of records, or -1.
 int rapporterChargement(const RapportChargement& rapport);
 
-// Loads a table file through `systeme`, in file order: `lire` reads one record's fields from the
-// reader (false when they cannot all be read), `ranger` stores the record just read at an index.
-// Stops at the end, at the first record that cannot be read, or at a complete record past
-// tPhysique. When `reste` is given, it receives what the save must keep of the file (refused for
-// good when the file exists and cannot be read whole); when `debuts` is given, the offset of
-// each record stored. Writes nothing. REQUIRES: `debuts` empty or of tPhysique entries at least.
+// Loads a table file in file order, writing nothing: `lire` reads a record (false when a field does
+// not read), `ranger` stores it at an index, up to the end, a record that does not read or a whole
+// one past tPhysique. `reste`, if given, receives what the save keeps (refused for good when the
+// file is there but not read whole), `debuts` each record's offset.
+// REQUIRES: `debuts` empty or of tPhysique entries at least.
 template <typename Lire, typename Ranger>
 RapportChargement chargerTable(const std::string& chemin, int tPhysique,
                                const SystemeFichiers& systeme, Lire lire, Ranger ranger,

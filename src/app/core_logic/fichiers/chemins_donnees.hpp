@@ -1,15 +1,14 @@
-// The paths of a shop's data, built from the shop's folder as leveldb's filename.h builds every
-// file name of a database from the database's name: the program's only paths.
+// The paths of a shop's data, all built here from the shop's folder: the program's only paths.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 struct CheminsDonnees {
-  std::string dossier;     // the folder of the three files, never created by the program
-  std::string articles;    // the catalogue: one article a line, "\t %d\t  %.2f\t %.2f\t %.2f\n"
-  std::string clients;     // the client table: one client a line, "%d %.2f %d\n"
-  std::string motDePasse;  // the manager password: the enciphered word, a blank, the shift
+  std::string dossier;     // the data folder, which only boutique-init creates
+  std::string articles;    // the catalogue (format: texteArticles)
+  std::string clients;     // the client table (format: texteClients)
+  std::string motDePasse;  // the manager password (format: enregistrerMotDePasse)
 };
 
 // `relatif` in the folder `dossier`, as the user wrote the folder: one slash between them, none
@@ -20,6 +19,6 @@ std::string cheminDans(std::string_view dossier, std::string_view relatif);
 // paths the program has always used ("donnee/client.txt").
 CheminsDonnees cheminsDonnees(std::string_view racine);
 
-// The paths of the three files in the data folder `dossier` itself, wherever it is: a new shop's
-// files are made in a folder of their own before it becomes the shop's.
+// The paths of the three files in the folder `dossier` itself: a new shop's files are made in a
+// folder of their own before it becomes the data folder.
 CheminsDonnees cheminsDansDossier(std::string dossier);

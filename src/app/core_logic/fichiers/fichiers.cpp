@@ -21,9 +21,8 @@ namespace {
 // As many links in a row as the system itself follows before giving up with ELOOP.
 constexpr int kLiensSuivisAuPlus = 40;
 
-// Follows `chemin` from link to link until what it names is not a link, and leaves in `etat`
-// what that is; `chemin` then names it. `existe` is false when what it names does not exist (a
-// new file, or the file a link leads to, not made yet). Returns 0 or the reason.
+// Follows `chemin` from link to link until it names no link, and leaves in `etat` what it names;
+// `existe` false when nothing is there yet.
 int suivreLiens(const SystemeFichiers& systeme, std::string& chemin, struct stat& etat,
                 bool& existe) {
   for (int liens = 0;; ++liens) {
@@ -56,9 +55,8 @@ int suivreLiens(const SystemeFichiers& systeme, std::string& chemin, struct stat
   }
 }
 
-// Writes `contenu` into a new file `temporaire`, then what `suite` writes, and puts it on disk;
-// `ancien` is what the file replaces, or null for a new file. Returns 0, or the reason of the
-// failing step, `temporaire` then removed.
+// Writes `contenu` and what `suite` writes into a new file `temporaire` and puts it on disk;
+// `ancien` is what it replaces, or null. On failure `temporaire` is removed.
 int ecrireTemporaire(const SystemeFichiers& systeme, const std::string& temporaire,
                      const struct stat* ancien, std::string_view contenu,
                      const SuiteDuContenu& suite) {
@@ -93,8 +91,8 @@ int ecrireTemporaire(const SystemeFichiers& systeme, const std::string& temporai
   return erreur;
 }
 
-// Renames the written `temporaire` over `cible` and puts `dossier`, the folder holding both, on
-// disk. Returns 0, or the reason the rename failed; `temporaire` is then removed.
+// Renames `temporaire` over `cible` and puts their folder `dossier` on disk; on a failed rename
+// `temporaire` is removed.
 int installer(const SystemeFichiers& systeme, int dossier, const std::string& temporaire,
               const std::string& cible) {
   if (systeme.renommer(temporaire.c_str(), cible.c_str()) != 0) {

@@ -10,8 +10,7 @@
 
 namespace {
 
-// Opens `chemin` for reading once standard output is written out; leaves the open's errno in
-// `erreur` when it fails.
+// Leaves the open's errno in `erreur` when it fails.
 int ouvrirApresSortie(const char* chemin, const SystemeFichiers& systeme, int& erreur) {
   viderSortie();
   const int descripteur = systeme.ouvrir(chemin, O_RDONLY | O_CLOEXEC, 0);

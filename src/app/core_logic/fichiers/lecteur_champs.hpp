@@ -1,6 +1,5 @@
-// Reading a data file's fields one after the other, as fscanf reads them, from a stream: a file
-// of any size, or one that never ends, costs a block of memory and is read only as far as its
-// fields are used.
+// A data file's fields read as fscanf reads them, from a stream: a file of any size, or one that
+// never ends, costs a block of memory and is read only as far as its fields are used.
 #pragma once
 
 #include <sys/types.h>
@@ -16,9 +15,8 @@
 
 class LecteurChamps {
  public:
-  // Opens `chemin` for reading through `systeme`, once standard output is written out: the open
-  // may wait (a FIFO), and what the user was told must be on screen by then. When the open
-  // fails, ouvert() is false and erreurOuverture() tells why.
+  // Opens `chemin` once standard output is written out: the open may wait (a FIFO), and what the
+  // user was told must be on screen by then. On failure ouvert() is false.
   LecteurChamps(const char* chemin, const SystemeFichiers& systeme);
   ~LecteurChamps() = default;
   LecteurChamps(const LecteurChamps&) = delete;
@@ -33,21 +31,18 @@ class LecteurChamps {
     return erreurOuverture_;
   }
 
-  // Each skips the whitespace before its field, then takes what %d or %f takes. Returns false at
-  // the end of the file or on text that is not such a number.
+  // Each skips whitespace, then takes what %d or %f takes; false at the end or on no such number.
   bool entier(int& valeur);
   bool reel(float& valeur);
 
   // A word (%s) of at most `tailleMax` bytes; a longer word's rest stays unread. False at the end.
   bool mot(std::string& valeur, std::size_t tailleMax);
 
-  // Skips whitespace; returns false at the end of the file, else stores in `debut` the offset of
-  // the byte that ends the whitespace, where the next field or record starts.
+  // Skips whitespace; false at the end, else `debut` is where the next field or record starts.
   bool prochainNonBlanc(off_t& debut);
 
-  // Where the reading stands in the record begun by the last prochainNonBlanc: the first byte of
-  // the field read last, how many of the record's fields read whole, whether the file ended
-  // before that field. A report of where a load stopped needs it (boutique-verif).
+  // Where the reading stands in the record begun by the last prochainNonBlanc, for boutique-verif's
+  // report of where a load stopped: the field read last, the fields read whole, the file's end.
   struct Position {
     off_t champ = -1;
     int champsLus = 0;

@@ -1,5 +1,4 @@
-// What a save keeps of a table's file: the rest as the load found it, in memory when small,
-// else in the loaded file itself, checked against its checksum as it is copied.
+// A table file's rest: in memory when small, else in the loaded file, checked as it is copied.
 #include "app/core_logic/fichiers/reste_du_fichier.hpp"
 
 #include <sys/stat.h>

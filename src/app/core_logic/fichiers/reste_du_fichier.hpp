@@ -1,7 +1,5 @@
-// What the save of a table keeps of the file the table was loaded from. The loaded records are
-// replaced by the table as it then stands; what followed them (a record that did not read, the
-// records past the capacity) is written after it exactly as it stood at the load. A session owns
-// one beside each table it saves, from its load to its save.
+// What the save of a table keeps of its file: what followed the loaded records (a record that did
+// not read, those past the capacity), written after the table as it stood at the load.
 #pragma once
 
 #include <sys/types.h>
@@ -20,9 +18,8 @@ class ResteDuFichier {
   // not read (what the failed read hid is not known), or one that is no regular file.
   static ResteDuFichier refuse(int raison);
 
-  // Keeps the rest of the loaded file `fichier`, from the offset `debut` to its end: up to 64
-  // KiB in memory; beyond, `fichier` stays open with the rest's length and checksum, so that
-  // nothing is written at the load. Reading the rest fails the file as refuse() does.
+  // Keeps the rest of `fichier` from `debut` on: up to 64 KiB in memory, else in `fichier` kept
+  // open with the rest's length and checksum, writing nothing. A failed read refuses it for good.
   static ResteDuFichier garder(DescripteurGarde fichier, off_t debut,
                                const SystemeFichiers& systeme);
 
