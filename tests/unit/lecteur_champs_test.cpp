@@ -25,7 +25,7 @@ class LecteurChampsTest : public ::testing::Test {
 
   // The file of the test, holding `contenu`.
   std::string deposer(const std::string& contenu) const {
-    const std::string chemin = dossier_.sous("donnee/fichier.txt");
+    std::string chemin = dossier_.sous("donnee/fichier.txt");
     deposerFichier(chemin, contenu);
     return chemin;
   }
