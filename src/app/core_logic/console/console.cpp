@@ -23,7 +23,7 @@ constexpr std::size_t kTailleSortie = std::size_t{1} << 16;
 
 // Writes all of it, waiting while a non-blocking descriptor is full. What cannot be written (a
 // closed pipe whose signal is ignored, a full disk) is dropped, as the C library drops it.
-void ecrireTout(int descripteur, const char* octets, std::size_t taille) {
+void ecrireOuAbandonner(int descripteur, const char* octets, std::size_t taille) {
   while (taille > 0) {
     const ssize_t ecrits = ::write(descripteur, octets, taille);
     if (ecrits > 0) {
@@ -193,7 +193,7 @@ void SortieConsole::append(const char* octets, std::size_t taille) {
   if (console.tailleSortie + taille > console.sortie.size()) {
     viderSortie();
     if (taille > console.sortie.size()) {
-      ecrireTout(STDOUT_FILENO, octets, taille);
+      ecrireOuAbandonner(STDOUT_FILENO, octets, taille);
       return;
     }
   }
@@ -227,7 +227,7 @@ void afficherLigne(std::string_view texte) {
 void viderSortie() {
   const std::size_t taille = console.tailleSortie;
   console.tailleSortie = 0;
-  ecrireTout(STDOUT_FILENO, console.sortie.data(), taille);
+  ecrireOuAbandonner(STDOUT_FILENO, console.sortie.data(), taille);
 }
 
 void viderSortieAvantSauvegarde() {
@@ -237,7 +237,7 @@ void viderSortieAvantSauvegarde() {
 
 void ecrireErreur(std::string_view texte) {
   viderSortie();
-  ecrireTout(STDERR_FILENO, texte.data(), texte.size());
+  ecrireOuAbandonner(STDERR_FILENO, texte.data(), texte.size());
 }
 
 void signalerErreurSysteme(const char* appel, int erreur) {
