@@ -17,8 +17,15 @@ if(CPACK_GENERATOR STREQUAL "DEB")
       "gzip was not found when the build was configured: the package's documents must be "
       "compressed by gzip -9n. Install it (apt-get install gzip), configure again and build.")
   endif()
-  # The package's time stamps: those of the builder, else the last commit's.
-  if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "" AND NOT CPACK_BOUTIQUE_DATE_SOURCE STREQUAL "")
+  # The package's time stamps, which cpack takes from SOURCE_DATE_EPOCH for every member: the
+  # builder's, else the sources' own date (see CMakeLists.txt).
+  if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+    if(CPACK_BOUTIQUE_DATE_SOURCE STREQUAL "")
+      message(FATAL_ERROR
+        "the date of these sources is unknown: they are neither a git checkout nor a tarball "
+        "made by git archive. Set SOURCE_DATE_EPOCH to their date (in seconds since the epoch) "
+        "and run cpack again: the package's files are dated by it, never by the build's time.")
+    endif()
     set(ENV{SOURCE_DATE_EPOCH} "${CPACK_BOUTIQUE_DATE_SOURCE}")
   endif()
 endif()
