@@ -17,6 +17,15 @@ if(CPACK_GENERATOR STREQUAL "DEB")
       "gzip was not found when the build was configured: the package's documents must be "
       "compressed by gzip -9n. Install it (apt-get install gzip), configure again and build.")
   endif()
+  # The modes of what cpack writes (the package's members, the folders it makes) are those the
+  # umask leaves: only under 022, the umask Debian builds its packages with, is the package the
+  # same whoever makes it, with folders that every user may open.
+  execute_process(COMMAND sh -c umask OUTPUT_VARIABLE masque OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT masque MATCHES "^0*22$")
+    message(FATAL_ERROR
+      "cpack runs under umask ${masque}: the package would hold folders and members of other "
+      "modes than a package built under umask 022. Run it under umask 022, as scripts/paquet does.")
+  endif()
   # The package's time stamps, which cpack takes from SOURCE_DATE_EPOCH for every member: the
   # builder's, else the sources' own date (see CMakeLists.txt).
   if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
