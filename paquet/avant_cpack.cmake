@@ -1,8 +1,8 @@
 # Read by cpack before it makes a package (CPACK_PROJECT_CONFIG_FILE). The dependencies of the
 # Debian package on the system's libraries are computed by dpkg-shlibdeps; without it CPack
 # would make a package that depends on nothing, and installing it could break at run time.
-# Its documents are compressed by gzip, and its time stamps are the sources', for a package
-# that is the same wherever and whenever it is built.
+# Its documents are compressed by gzip, its programs' .comment removed by objcopy, and its time
+# stamps are the sources', for a package that is the same wherever and whenever it is built.
 if(CPACK_GENERATOR STREQUAL "DEB")
   cmake_policy(SET CMP0109 NEW)  # a program is what may be run
   find_program(BOUTIQUE_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -16,6 +16,12 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     message(FATAL_ERROR
       "gzip was not found when the build was configured: the package's documents must be "
       "compressed by gzip -9n. Install it (apt-get install gzip), configure again and build.")
+  endif()
+  if(NOT CPACK_BOUTIQUE_OBJCOPY)
+    message(FATAL_ERROR
+      "objcopy was not found when the build was configured: it removes the compiler's version "
+      "strings from the package's programs. Install it (apt-get install binutils), configure "
+      "again and build.")
   endif()
   # The modes of what cpack writes (the package's members, the folders it makes) are those the
   # umask leaves: only under 022, the umask Debian builds its packages with, is the package the
