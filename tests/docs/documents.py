@@ -20,7 +20,9 @@ import argparse
 import os
 import re
 import shlex
+import shutil
 import subprocess
+import tempfile
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -115,6 +117,39 @@ def commandes_donnees(texte):
     return [re.split(r"\s{2,}#", ligne)[0].strip() for ligne in lignes]
 
 
+def lister_tests(commande, mots, source):
+    """A ctest line of the documents, tried without running a test: its preset must exist, and
+    its options must select at least one test of that preset's build. ctest lists the tests on a
+    copy of the build's test files, so that the build's own log of its last run stays as it is."""
+    preset = mots[mots.index("--preset") + 1] if "--preset" in mots else None
+    presets = subprocess.run(["ctest", "--list-presets"], cwd=source, capture_output=True,
+                             text=True).stdout
+    if preset is not None and f'"{preset}"' not in presets:
+        return f"{commande!r}: no test preset {preset}"
+    construction = os.path.join(source, "build", preset or "tests")
+    if not os.path.exists(os.path.join(construction, "CTestTestfile.cmake")):
+        return None  # the preset is not configured here
+    with tempfile.TemporaryDirectory(prefix="boutique-documents-") as copie:
+        for dossier, _, noms in os.walk(construction):
+            if "_deps" in dossier or "CMakeFiles" in dossier:
+                continue
+            for nom in noms:
+                if nom == "CTestTestfile.cmake" or nom.endswith("_include.cmake"):
+                    relatif = os.path.relpath(os.path.join(dossier, nom), construction)
+                    os.makedirs(os.path.join(copie, os.path.dirname(relatif)), exist_ok=True)
+                    shutil.copy(os.path.join(dossier, nom), os.path.join(copie, relatif))
+        options = mots[1:]
+        if preset is not None:
+            i = options.index("--preset")
+            del options[i:i + 2]
+        resultat = subprocess.run(["ctest", "--test-dir", copie, "-N", *options], cwd=source,
+                                  capture_output=True, text=True)
+    nombre = re.search(r"Total Tests: (\d+)", resultat.stdout)
+    if resultat.returncode != 0 or nombre is None or int(nombre.group(1)) == 0:
+        return f"{commande!r} lists no test: {resultat.stdout[-200:]}{resultat.stderr[-200:]}"
+    return None
+
+
 def essayer(commande, source, construction):
     """Tries one command of the documents without changing anything; returns the problem found,
     or None. Nothing is run of what installs, builds or writes."""
@@ -141,14 +176,7 @@ def essayer(commande, source, construction):
             return f"{commande!r} ends with {resultat.returncode}: {resultat.stdout[-300:]}"
         return None
     if premier == "ctest":
-        if not os.path.exists(os.path.join(source, "build", "tests", "CTestTestfile.cmake")):
-            return None  # the preset is not configured here
-        resultat = subprocess.run(commande + " -N", shell=True, cwd=source, capture_output=True,
-                                  text=True)
-        nombre = re.search(r"Total Tests: (\d+)", resultat.stdout)
-        if resultat.returncode != 0 or nombre is None or int(nombre.group(1)) == 0:
-            return f"{commande!r} lists no test: {resultat.stdout[-200:]}{resultat.stderr[-200:]}"
-        return None
+        return lister_tests(commande, mots, source)
     if premier == "cmake" and "--preset" in mots:
         preset = mots[mots.index("--preset") + 1]
         presets = subprocess.run(["cmake", "--list-presets"], cwd=source, capture_output=True,
