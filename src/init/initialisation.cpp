@@ -260,8 +260,13 @@ int renommerEnPlace(const std::string& preparation, const std::string& donnees,
   return 0;
 }
 
+// `message` as boutique-init says it on standard error.
+std::string texteSignale(const std::string& message) {
+  return "boutique-init : " + message;
+}
+
 void signaler(const std::string& message) {
-  ecrireErreur("boutique-init : " + message);
+  ecrireErreur(texteSignale(message));
 }
 
 std::string raison(int erreur) {
@@ -269,18 +274,21 @@ std::string raison(int erreur) {
 }
 
 // `cheminEnCause`, relative to `dossier` (empty: the folder itself), could not be made.
-void signalerEchec(const std::string& dossier, const std::string& cheminEnCause, int erreur) {
+std::string texteEchec(const std::string& dossier, const std::string& cheminEnCause, int erreur) {
   if (cheminEnCause.empty()) {
-    signaler("impossible de créer le dossier " + dossier + " : " + raison(erreur) + "." +
-             kRienEcrit);
-  } else {
-    signaler("impossible de créer " + cheminDans(dossier, cheminEnCause) + " : " + raison(erreur) +
-             ". La boutique n'a pas été créée.\n");
+    return texteSignale("impossible de créer le dossier " + dossier + " : " + raison(erreur) + "." +
+                        kRienEcrit);
   }
+  return texteSignale("impossible de créer " + cheminDans(dossier, cheminEnCause) + " : " +
+                      raison(erreur) + ". La boutique n'a pas été créée.\n");
 }
 
-void signalerLienSansCible(const std::string& chemin) {
-  signaler(chemin + " est un lien symbolique qui ne mène à rien." + kRienEcrit);
+void signalerEchec(const std::string& dossier, const std::string& cheminEnCause, int erreur) {
+  ecrireErreur(texteEchec(dossier, cheminEnCause, erreur));
+}
+
+std::string texteLienSansCible(const std::string& chemin) {
+  return texteSignale(chemin + " est un lien symbolique qui ne mène à rien." + kRienEcrit);
 }
 
 void signalerSansVerrou(const std::string& dossier, int erreur) {
@@ -288,12 +296,91 @@ void signalerSansVerrou(const std::string& dossier, int erreur) {
            kRienEcrit);
 }
 
-void refuserDonneesExistantes(const std::string& dossier,
-                              const std::vector<std::string>& existants) {
+std::string texteDonneesExistantes(const std::string& dossier,
+                                   const std::vector<std::string>& existants) {
+  std::string texte;
   for (const std::string& chemin : existants) {
-    signaler(cheminDans(dossier, chemin) + " existe déjà.\n");
+    texte += texteSignale(cheminDans(dossier, chemin) + " existe déjà.\n");
   }
-  signaler(std::string("les données d'une boutique ne sont jamais écrasées.") + kRienEcrit);
+  return texte + texteSignale(std::string("les données d'une boutique ne sont jamais écrasées.") +
+                              kRienEcrit);
+}
+
+// What stops the data folder of the shop in `dossier` (the folder `etatDossier` says) from
+// becoming a whole shop by one rename, as a refusal with its text; `code` 0 when nothing does.
+// `lien` receives what is at the data folder's name, `present` whether anything is. A data folder
+// there must be an empty folder itself, on the disk of `dossier`, that no session holds: its
+// session lock is then taken into `session` and kept there until the rename.
+ResultatCreation examinerDonnees(const std::string& dossier, const struct stat& etatDossier,
+                                 const SystemeFichiers& systeme, struct stat& lien, bool& present,
+                                 DescripteurGarde& session) {
+  const CheminsDonnees donnees = cheminsDonnees(dossier);
+  const std::string nom = cheminDans(dossier, dossierDonnees());
+  const std::string articles = fichiersDeDonnees()[0];
+  const auto refus = [](int code, int raison, const std::string& chemin, std::string texte) {
+    return ResultatCreation{code, raison, chemin, std::move(texte)};
+  };
+  present = systeme.etatLien(donnees.dossier.c_str(), lien) == 0;
+  if (!present) {
+    const int erreur = errno != ENOENT                                      ? errno
+                       : systeme.acceder(dossier.c_str(), W_OK | X_OK) != 0 ? errno
+                                                                            : 0;
+    return erreur == 0
+               ? ResultatCreation{}
+               : refus(-2, erreur, dossierDonnees(), texteEchec(dossier, dossierDonnees(), erreur));
+  }
+  struct stat etat = lien;
+  if (S_ISLNK(lien.st_mode) && systeme.etat(donnees.dossier.c_str(), etat) != 0) {
+    // A link to nothing is there all the same, and a loop of links is no folder.
+    const int erreur = errno;
+    if (erreur == ENOENT) {
+      return refus(-1, erreur, dossierDonnees(), texteLienSansCible(nom));
+    }
+    return refus(-2, erreur, dossierDonnees(),
+                 texteSignale("impossible d'utiliser le dossier " + nom + " : " + raison(erreur) +
+                              "." + kRienEcrit));
+  }
+  if (!S_ISDIR(etat.st_mode)) {
+    return refus(-2, ENOTDIR, articles, texteEchec(dossier, articles, ENOTDIR));
+  }
+  if (systeme.acceder(donnees.dossier.c_str(), W_OK | X_OK) != 0) {
+    const int erreur = errno;
+    return refus(-2, erreur, articles, texteEchec(dossier, articles, erreur));
+  }
+  const std::vector<std::string> existants = fichiersExistants(dossier, systeme);
+  if (!existants.empty()) {
+    return refus(-1, EEXIST, existants.front(), texteDonneesExistantes(dossier, existants));
+  }
+  // A rename would replace the link, not its folder; files linked into that folder one by one
+  // would not appear at once, and a kill between two links would leave a shop without password.
+  if (S_ISLNK(lien.st_mode)) {
+    return refus(-1, EEXIST, dossierDonnees(),
+                 texteSignale(nom + " est un lien symbolique" + kAbsentOuVide + "." + kRienEcrit));
+  }
+  if (lien.st_dev != etatDossier.st_dev) {
+    return refus(-1, EXDEV, dossierDonnees(),
+                 texteSignale(nom + " est un point de montage" + kAbsentOuVide +
+                              ", sur le disque de " + dossier + "." + kRienEcrit));
+  }
+  bool vide = false;
+  if (const int erreur = lireSiVide(donnees.dossier, systeme, vide); erreur != 0) {
+    return refus(-2, erreur, dossierDonnees(),
+                 texteSignale("impossible de lire le dossier " + nom + " : " + raison(erreur) +
+                              "." + kRienEcrit));
+  }
+  if (!vide) {
+    return refus(-1, ENOTEMPTY, dossierDonnees(),
+                 texteSignale(nom + " n'est pas vide" + kAbsentOuVide + "." + kRienEcrit));
+  }
+  // A session on the empty folder would go on in the one that replaces it, beside the next.
+  if (verrouillerSession(donnees.dossier, systeme, session) != 0) {
+    return refus(-3, EWOULDBLOCK, dossierDonnees(),
+                 texteSignale(nom +
+                              " est ouvert par une session de boutique ; réessayez "
+                              "lorsqu'elle sera terminée." +
+                              kRienEcrit));
+  }
+  return {};
 }
 
 // Whether a shop can be made in the folder `dossier` that does not exist: only the folder itself
@@ -309,67 +396,17 @@ bool verifierDossierAbsent(const std::string& dossier, const SystemeFichiers& sy
   return true;
 }
 
-// Whether a shop can be made in the data folder of `dossier`, with the message why not: where it
-// goes must be writable, and a data folder there an empty folder itself, on the disk of `dossier`
-// (`etatDossier`), that a rename can replace whole.
+// Whether a shop can be made in the data folder of `dossier`, the folder `etatDossier` says, with
+// the message why not (examinerDonnees).
 bool verifierDonnees(const std::string& dossier, const struct stat& etatDossier,
                      const SystemeFichiers& systeme) {
-  const CheminsDonnees donnees = cheminsDonnees(dossier);
-  const std::string nom = cheminDans(dossier, dossierDonnees());
-  const std::vector<std::string> relatifs = fichiersDeDonnees();
   struct stat lien {};
-  if (systeme.etatLien(donnees.dossier.c_str(), lien) != 0) {
-    if (errno != ENOENT) {
-      signalerEchec(dossier, dossierDonnees(), errno);
-      return false;
-    }
-    if (systeme.acceder(dossier.c_str(), W_OK | X_OK) != 0) {
-      signalerEchec(dossier, dossierDonnees(), errno);
-      return false;
-    }
-    return true;
-  }
-  struct stat etat = lien;
-  if (S_ISLNK(lien.st_mode) && systeme.etat(donnees.dossier.c_str(), etat) != 0) {
-    if (errno == ENOENT) {
-      signalerLienSansCible(nom);
-    } else {
-      signaler("impossible d'utiliser le dossier " + nom + " : " + raison(errno) + "." +
-               kRienEcrit);
-    }
-    return false;
-  }
-  if (!S_ISDIR(etat.st_mode)) {
-    signalerEchec(dossier, relatifs[0], ENOTDIR);
-    return false;
-  }
-  if (systeme.acceder(donnees.dossier.c_str(), W_OK | X_OK) != 0) {
-    signalerEchec(dossier, relatifs[0], errno);
-    return false;
-  }
-  const std::vector<std::string> existants = fichiersExistants(dossier, systeme);
-  if (!existants.empty()) {
-    refuserDonneesExistantes(dossier, existants);
-    return false;
-  }
-  // A rename would replace the link, not its folder; files linked into that folder one by one
-  // would not appear at once, and a kill between two links would leave a shop without password.
-  if (S_ISLNK(lien.st_mode)) {
-    signaler(nom + " est un lien symbolique" + kAbsentOuVide + "." + kRienEcrit);
-    return false;
-  }
-  if (lien.st_dev != etatDossier.st_dev) {
-    signaler(nom + " est un point de montage" + kAbsentOuVide + ", sur le disque de " + dossier +
-             "." + kRienEcrit);
-    return false;
-  }
-  bool vide = false;
-  if (const int erreur = lireSiVide(donnees.dossier, systeme, vide); erreur != 0) {
-    signaler("impossible de lire le dossier " + nom + " : " + raison(erreur) + "." + kRienEcrit);
-    return false;
-  }
-  if (!vide) {
-    signaler(nom + " n'est pas vide" + kAbsentOuVide + "." + kRienEcrit);
+  bool present = false;
+  DescripteurGarde session;
+  const ResultatCreation refus =
+      examinerDonnees(dossier, etatDossier, systeme, lien, present, session);
+  if (refus.code != 0) {
+    ecrireErreur(refus.refus);
     return false;
   }
   return true;
@@ -414,7 +451,7 @@ bool verifierDossier(const std::string& dossier, const SystemeFichiers& systeme)
   }
   struct stat lien {};
   if (systeme.etatLien(dossier.c_str(), lien) == 0) {
-    signalerLienSansCible(dossier);
+    ecrireErreur(texteLienSansCible(dossier));
     return false;
   }
   return verifierDossierAbsent(dossier, systeme);
@@ -474,8 +511,10 @@ int creerDans(const LigneDeCommande& ligne, const std::string& mdp,
              ligne.parDefaut ? std::string("ce dossier") : dossier, " pour l'ouvrir.\n");
     return kStatutSucces;
   }
-  if (resultat.code == -1) {
-    refuserDonneesExistantes(dossier, {resultat.cheminEnCause});
+  if (!resultat.refus.empty()) {
+    ecrireErreur(resultat.refus);
+  } else if (resultat.code == -1) {
+    ecrireErreur(texteDonneesExistantes(dossier, {resultat.cheminEnCause}));
   } else if (resultat.code == -3) {
     signalerSansVerrou(dossier, resultat.raison);
   } else {
@@ -552,7 +591,7 @@ ResultatCreation creerBoutique(const std::string& mdp, int decalage, const std::
   Creations creations{systeme, {}, {}};
   const auto echec = [&](int code, int raison, const std::string& chemin) {
     creations.defaire();
-    return ResultatCreation{code, raison, chemin};
+    return ResultatCreation{code, raison, chemin, {}};
   };
   if (racine != ".") {
     if (const int erreur = assurerDossier(racine, creations); erreur != 0) {
@@ -566,30 +605,19 @@ ResultatCreation creerBoutique(const std::string& mdp, int decalage, const std::
     return echec(-3, erreur, "");
   }
   reprendreCreationInterrompue(racine, systeme);
-  const CheminsDonnees donnees = cheminsDonnees(racine);
+  struct stat etatRacine {};
+  if (systeme.etat(racine.c_str(), etatRacine) != 0) {
+    return echec(-2, errno, "");
+  }
   struct stat lien {};
-  const bool nomPris = systeme.etatLien(donnees.dossier.c_str(), lien) == 0;
-  if (!nomPris && errno != ENOENT) {
-    return echec(-2, errno, dossierDonnees());
+  bool nomPris = false;
+  DescripteurGarde session;  // of the empty data folder, until it is replaced
+  ResultatCreation refus = examinerDonnees(racine, etatRacine, systeme, lien, nomPris, session);
+  if (refus.code != 0) {
+    creations.defaire();
+    return refus;
   }
-  struct stat etat = lien;
-  if (nomPris && S_ISLNK(lien.st_mode) && systeme.etat(donnees.dossier.c_str(), etat) != 0) {
-    // A link to nothing is there all the same, and a loop of links is no folder.
-    return echec(errno == ENOENT ? -1 : -2, errno, dossierDonnees());
-  }
-  if (nomPris && !S_ISDIR(etat.st_mode)) {
-    return echec(-2, ENOTDIR, fichiersDeDonnees()[0]);
-  }
-  if (nomPris) {
-    const std::vector<std::string> existants = fichiersExistants(racine, systeme);
-    if (!existants.empty()) {
-      return echec(-1, EEXIST, existants.front());
-    }
-    if (S_ISLNK(lien.st_mode)) {
-      // A rename would replace the link, not its folder.
-      return echec(-1, EEXIST, dossierDonnees());
-    }
-  }
+  const CheminsDonnees donnees = cheminsDonnees(racine);
   const std::string preparation = preparationVoisine(racine);
   std::string cheminEnCause;
   erreur = preparer(preparation, mdp, decalage, creations, cheminEnCause);

@@ -51,11 +51,14 @@ void reprendreCreationInterrompue(const std::string& racine, const SystemeFichie
 
 // What creerBoutique came to: `code` 0 when the shop is made, -1 when `cheminEnCause` (relative to
 // `racine`, empty for itself) already existed, -2 when the system refused a step (a failed save has
-// written its error text), -3 when `racine` could not be locked; `raison` the errno.
+// written its error text), -3 when `racine`, or the empty data folder a session holds, could not
+// be locked; `raison` the errno. `refus`: when the data folder cannot become a whole shop, what
+// boutique-init says of it, as before the password.
 struct ResultatCreation {
   int code = 0;
   int raison = 0;
   std::string cheminEnCause;
+  std::string refus;
 };
 
 // Makes a shop in `racine` (made when missing) under its set-up lock, once what a killed set-up

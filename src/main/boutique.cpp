@@ -1,13 +1,8 @@
 // The interface choice and the dispatch to the session chosen, under the data folder's lock.
 #include "main/boutique.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
-#include <cerrno>
-#include <utility>
-
 #include "app/core_logic/console/console.hpp"
+#include "app/core_logic/fichiers/stockage.hpp"
 #include "app/interface/interface_client.hpp"
 #include "app/interface/interface_resp.hpp"
 
@@ -20,22 +15,10 @@ constexpr SaisieValidee kChoixInterface{
     Refus{Flux::sortie, "ERREUR : Veuillez entrer un choix valide (1 ou 2) : ", Rejet::apresTexte,
           kQuestionInterface}};
 
-// Takes the data folder's lock into `verrou`, dropped with the process however it ends: a second
-// session would work on tables the first is about to write over. False, having said why, when
-// another run holds it; a folder that cannot be opened or locked leaves the run unlocked.
+// Takes the data folder's lock into `verrou`: a second session would work on tables the first is
+// about to write over. False, having said why, when another run holds it.
 bool verrouillerDonnees(const Stockage& stockage, DescripteurGarde& verrou) {
-  const SystemeFichiers& systeme = stockage.systeme;
-  const int dossier =
-      systeme.ouvrir(stockage.chemins.dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dossier < 0) {
-    return true;
-  }
-  DescripteurGarde garde(dossier, systeme);
-  if (systeme.verrouiller(dossier, LOCK_EX | LOCK_NB) == 0) {
-    verrou = std::move(garde);
-    return true;
-  }
-  if (errno != EWOULDBLOCK) {
+  if (verrouillerSession(stockage.chemins.dossier, stockage.systeme, verrou) == 0) {
     return true;
   }
   ecrireErreur(

@@ -585,6 +585,103 @@ TEST_F(Initialisation, WhatCouldNotBecomeAWholeShopIsRefusedBeforeThePassword) {
             (std::map<std::string, std::string>{{"notes.txt", "à garder"}}));
 }
 
+// What refuses the data folder is said alike before the password and after it, when the folder
+// became so meanwhile: the same examination, the same text.
+TEST_F(Initialisation, WhatRefusesTheDataFolderIsSaidAlikeBeforeAndAfterThePassword) {
+  fs::create_directories(chemin("ailleurs"));
+  const struct {
+    const char* nom;
+    std::function<void(const std::string& donnee)> faire;
+    int code;
+  } cas[] = {
+      {"a dangling link", [](const std::string& d) { fs::create_symlink("nulle-part", d); }, -1},
+      {"a link to itself", [](const std::string& d) { fs::create_symlink("donnee", d); }, -2},
+      {"a link to an empty folder",
+       [](const std::string& d) { fs::create_symlink("../ailleurs", d); }, -1},
+      {"a folder holding another file",
+       [](const std::string& d) {
+         fs::create_directory(d);
+         deposerFichier(d + "/notes.txt", "à garder");
+       },
+       -1},
+      {"a file", [](const std::string& d) { deposerFichier(d, "un fichier"); }, -2},
+  };
+  for (const auto& c : cas) {
+    fs::remove_all(chemin("b"));
+    fs::create_directory(chemin("b"));
+    c.faire(chemin("b/donnee"));
+    const std::string dossier = chemin("b");
+    const char* const arguments[] = {"boutique-init", dossier.c_str()};
+    taper("abc\nabc\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initialiserBoutique(2, arguments, systemeReel()), kStatutRefus) << c.nom;
+    const std::string avant = testing::internal::GetCapturedStderr();
+    reste();
+    const ResultatCreation apres = creerBoutique("abc", 3, dossier, systemeReel());
+    EXPECT_EQ(apres.code, c.code) << c.nom;
+    EXPECT_EQ(apres.refus, avant) << c.nom;
+    EXPECT_FALSE(avant.empty()) << c.nom;
+    // The whole run, the data folder absent before the password and there after it.
+    SystemeSimule systeme;
+    systeme.echouer(Appel::EtatLien, chemin("b/donnee"), ENOENT, 1);
+    taper("abc\nabc\n");
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutRefus) << c.nom;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), avant) << c.nom;
+    EXPECT_TRUE(sortieCapturee().ends_with("Confirmez le mot de passe : \n")) << c.nom;
+    EXPECT_EQ(nomsDansDossier(chemin("b")), std::set<std::string>{"donnee"}) << c.nom;
+  }
+}
+
+// An empty data folder that a session of boutique holds (it locks it from its start) is never
+// replaced: that session would go on in the folder replaced, beside the next one on the new
+// shop. Refused before the password and after it, made once the session is over.
+TEST_F(Initialisation, AnEmptyDataFolderThatASessionHoldsIsNeverReplaced) {
+  const std::string dossier = fs::path(chemin("donnee")).parent_path().string();
+  const std::string refus =
+      "boutique-init : " + dossier +
+      "/donnee est ouvert par une session de boutique ; réessayez lorsqu'elle "
+      "sera terminée. Rien n'a été écrit.\n";
+  struct stat avant {};
+  ASSERT_EQ(::stat(chemin("donnee").c_str(), &avant), 0);
+  const int session = ::open(chemin("donnee").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(session, 0);
+  ASSERT_EQ(::flock(session, LOCK_EX | LOCK_NB), 0);
+  const char* const arguments[] = {"boutique-init", dossier.c_str()};
+  taper("abc\nabc\n");
+  capturerSortie();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(initialiserBoutique(2, arguments, systemeReel()), kStatutRefus);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), refus);
+  EXPECT_EQ(sortieCapturee(), "");
+  EXPECT_EQ(reste(), "abc\nabc\n");
+  const ResultatCreation apres = creerBoutique("abc", 3, dossier, systemeReel());
+  EXPECT_EQ(apres.code, -3);
+  EXPECT_EQ(apres.refus, refus);
+  struct stat etat {};
+  ASSERT_EQ(::stat(chemin("donnee").c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_ino, avant.st_ino);
+  EXPECT_EQ(nomsDansDossier(chemin("donnee")), std::set<std::string>{});
+  EXPECT_EQ(nomsDansDossier(chemin("")), std::set<std::string>{"donnee"});
+  ::close(session);
+  // Once the session is over the shop is made, the empty folder's session lock held until the
+  // rename replaces it: a session that starts meanwhile is refused, not left in the old folder.
+  SystemeSimule simule;
+  SystemeFichiers systeme = simule.systeme();
+  bool verrouilleAuRenommage = false;
+  systeme.renommer = [&](const char* ancien, const char* nouveau) {
+    const int autre = ::open(chemin("donnee").c_str(), O_RDONLY | O_DIRECTORY);
+    verrouilleAuRenommage = ::flock(autre, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(autre);
+    return simule.systeme().renommer(ancien, nouveau);
+  };
+  EXPECT_EQ(creerBoutique("abc", 3, dossier, systeme).code, 0);
+  EXPECT_TRUE(verrouilleAuRenommage);
+  EXPECT_EQ(nomsDansDossier(chemin("donnee")),
+            (std::set<std::string>{"articles.txt", "client.txt", "mdp.txt"}));
+}
+
 // The data folder's entries are read to their end, however few the system gives at a time.
 TEST_F(Initialisation, EveryEntryOfTheDataFolderIsRead) {
   SystemeSimule simule;
@@ -848,9 +945,10 @@ TEST_F(Initialisation, WithoutTheFolderLockNothingIsMade) {
     EXPECT_EQ(resultat.code, -3);
     EXPECT_EQ(resultat.raison, ENOLCK);
   }
-  // The run says so after the password when the lock fails only then.
+  // The run says so after the password when the lock fails only then: its third flock, after the
+  // folder's and the empty data folder's session lock before the password.
   SystemeSimule systeme;
-  systeme.echouer(Appel::Verrouiller, "", ENOLCK, 2);
+  systeme.echouer(Appel::Verrouiller, "", ENOLCK, 3);
   const std::string dossier = fs::path(chemin("donnee")).parent_path().string();
   const char* const arguments[] = {"boutique-init", dossier.c_str()};
   taper("abc\nabc\n");

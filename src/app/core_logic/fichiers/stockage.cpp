@@ -1,6 +1,12 @@
 // Saving a file of the shop: the flush, the refusals, the replacement.
 #include "app/core_logic/fichiers/stockage.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <utility>
+
 #include "app/core_logic/console/console.hpp"
 
 int sauvegarderFichier(const std::string& chemin, std::string_view contenu, ResteDuFichier* reste,
@@ -18,4 +24,18 @@ int sauvegarderFichier(const std::string& chemin, std::string_view contenu, Rest
 
 bool sauvegardeReessayable(const ResteDuFichier& reste) {
   return reste.refus() == 0;
+}
+
+int verrouillerSession(const std::string& dossier, const SystemeFichiers& systeme,
+                       DescripteurGarde& verrou) {
+  DescripteurGarde garde(systeme.ouvrir(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0),
+                         systeme);
+  if (garde.descripteur() < 0) {
+    return 0;
+  }
+  if (systeme.verrouiller(garde.descripteur(), LOCK_EX | LOCK_NB) == 0) {
+    verrou = std::move(garde);
+    return 0;
+  }
+  return errno == EWOULDBLOCK ? EWOULDBLOCK : 0;
 }

@@ -2,6 +2,7 @@
 // a new shop's files): each saver owns its format, this what a save flushes, refuses and keeps.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/core_logic/fichiers/chemins_donnees.hpp"
@@ -24,3 +25,10 @@ int sauvegarderFichier(const std::string& chemin, std::string_view contenu, Rest
 // Whether a failed save of a table can succeed if tried again: not once every save of its file is
 // refused for good (the file could not be read, its rest is gone). Both quits ask only if it can.
 bool sauvegardeReessayable(const ResteDuFichier& reste);
+
+// Takes into `verrou` the lock that keeps one session at a time on the data folder `dossier`,
+// dropped by the system with the process however it ends. Returns EWOULDBLOCK when another run
+// holds it, else 0, `verrou` left empty when the folder cannot be opened or locked (a file system
+// without locks): the run then goes on unlocked.
+int verrouillerSession(const std::string& dossier, const SystemeFichiers& systeme,
+                       DescripteurGarde& verrou);
