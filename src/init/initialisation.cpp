@@ -43,8 +43,8 @@ constexpr const char* kAide =
     "blanc. Il est chiffré par un décalage de César tiré au hasard de 1 à 25 : cela le cache\n"
     "d'un coup d'œil mais ne le protège pas ; seul son propriétaire peut lire mdp.txt.\n"
     "\n"
-    "Aucune donnée n'est jamais écrasée : si DOSSIER/donnee/ contient déjà l'un des trois\n"
-    "fichiers, rien n'est écrit.\n"
+    "Aucune donnée n'est jamais écrasée : DOSSIER/donnee/ doit être absent ou vide, et aucune\n"
+    "session de boutique ne doit l'avoir ouvert ; sinon rien n'est écrit.\n"
     "\n"
     "Options :\n"
     "  -h, --help   affiche cette aide et s'arrête\n"
@@ -108,15 +108,6 @@ std::string preparationVoisine(const std::string& racine) {
 }
 std::string preparationInterne(const std::string& racine) {
   return cheminDans(cheminsDonnees(racine).dossier, kNomPreparation);
-}
-
-// `chemin` without its final slashes ("/" stays): named so in the messages, and so lstat tells a
-// link from its folder (a name that ends with a slash is followed).
-std::string sansBarresFinales(std::string chemin) {
-  while (chemin.size() > 1 && chemin.back() == '/') {
-    chemin.pop_back();
-  }
-  return chemin;
 }
 
 // Whether `a` and `b` name one regular file (the same inode on the same device).
@@ -390,7 +381,8 @@ bool verifierDossierAbsent(const std::string& dossier, const SystemeFichiers& sy
   struct stat etat {};
   if (systeme.etat(parent.c_str(), etat) != 0 ||
       systeme.acceder(parent.c_str(), W_OK | X_OK) != 0) {
-    signalerEchec(dossier, "", errno);
+    const int erreur = errno;
+    signalerEchec(dossier, "", erreur);
     return false;
   }
   return true;
@@ -418,7 +410,8 @@ bool verifierDossierPresent(const std::string& dossier, const struct stat& etat,
                             const SystemeFichiers& systeme) {
   // A folder the user may not enter cannot hold the shop's files.
   if (systeme.acceder(dossier.c_str(), X_OK) != 0) {
-    signaler("impossible d'entrer dans le dossier " + dossier + " : " + raison(errno) + "." +
+    const int erreur = errno;
+    signaler("impossible d'entrer dans le dossier " + dossier + " : " + raison(erreur) + "." +
              kRienEcrit);
     return false;
   }
@@ -444,8 +437,8 @@ bool verifierDossier(const std::string& dossier, const SystemeFichiers& systeme)
     return verifierDossierPresent(dossier, etat, systeme);
   }
   // A link to itself is ELOOP: it is no missing folder to make.
-  if (errno != ENOENT) {
-    signaler("impossible d'utiliser le dossier " + dossier + " : " + raison(errno) + "." +
+  if (const int erreur = errno; erreur != ENOENT) {
+    signaler("impossible d'utiliser le dossier " + dossier + " : " + raison(erreur) + "." +
              kRienEcrit);
     return false;
   }

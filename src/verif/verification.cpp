@@ -785,8 +785,8 @@ SystemeFichiers lectureSeule(const SystemeFichiers& systeme) {
   SystemeFichiers lecture = systeme;
   constexpr int kEcrire = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
   lecture.ouvrir = [&systeme](const char* chemin, int drapeaux, mode_t mode) {
-    // O_TMPFILE holds the bits of O_DIRECTORY, which a folder opened to be read has too.
-    if ((drapeaux & kEcrire) != 0 || (drapeaux & O_TMPFILE) == O_TMPFILE) {
+    // An unnamed file (O_TMPFILE) needs O_WRONLY or O_RDWR: it is refused with them.
+    if ((drapeaux & kEcrire) != 0) {
       errno = EROFS;
       return -1;
     }

@@ -572,4 +572,30 @@ TEST_F(Fichiers, TheFileSizeSignalIsIgnoredForTheLengthOfTheSaveOnly) {
   EXPECT_EQ(apres, &surTailleDepassee) << "the former disposition is back";
 }
 
+// A write that takes nothing is no success: the save fails (EIO) and the target stays as it was.
+// An interrupted read is read again: a slice of a file is read whole.
+TEST_F(Fichiers, AWriteThatTakesNothingFailsAndAnInterruptedReadIsReadAgain) {
+  deposerFichier(cible_, kAncien);
+  SystemeSimule simule;
+  SystemeFichiers systeme = simule.systeme();
+  systeme.ecrire = [](int, const char*, std::size_t) -> ssize_t { return 0; };
+  EXPECT_EQ(remplacerFichier(cible_, kNouveau, systeme), EIO);
+  EXPECT_EQ(etat(ici("donnee")), (std::map<std::string, std::string>{{"client.txt", kAncien}}));
+
+  const std::string texte(20000, 'x');
+  deposerFichier(ici("tranche"), texte);
+  SystemeSimule lecture;
+  lecture.echouer(Appel::Lire, ici("tranche"), EINTR, 2);
+  const DescripteurGarde fichier(
+      lecture.systeme().ouvrir(ici("tranche").c_str(), O_RDONLY | O_CLOEXEC, 0), lecture.systeme());
+  std::string lu;
+  EXPECT_EQ(lireTranche(lecture.systeme(), fichier.descripteur(), 5, 19000,
+                        [&](std::string_view bloc) {
+                          lu.append(bloc);
+                          return 0;
+                        }),
+            0);
+  EXPECT_EQ(lu, texte.substr(5, 19000 - 5));
+}
+
 }  // namespace

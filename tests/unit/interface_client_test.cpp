@@ -191,4 +191,21 @@ TEST_F(InterfaceClient, TheQuitAsksNothingForAClientTableRefusedForGood) {
   EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), kClients);
 }
 
+// The customer never saves the catalogue: its load keeps nothing of what follows its records,
+// which it neither reads nor keeps open, however large.
+TEST_F(InterfaceClient, TheCataloguesRestIsNeitherReadNorKept) {
+  const std::string articles = chemin("donnee/articles.txt");
+  deposerFichier(articles, "\t 101\t  1.20\t 1.50\t 2.50\nx\n" + std::string(200000, ' '));
+  SystemeSimule systeme;
+  taper(kSessionQuittee);
+  capturerSortie();
+  global_client(dossier_.stockage(systeme.systeme()));
+  sortieCapturee();
+  for (const AppelVu& vu : systeme.appels()) {
+    EXPECT_FALSE(vu.chemin == articles && vu.appel == Appel::Positionner) << nomAppel(vu.appel);
+  }
+  EXPECT_EQ(systeme.appelsDe(Appel::Lire).front().chemin, articles);
+  EXPECT_TRUE(systeme.toutFerme());
+}
+
 }  // namespace

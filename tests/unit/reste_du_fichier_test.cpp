@@ -283,4 +283,38 @@ TEST_F(ResteDuFichierTest, ALargeRestIsCopiedAgainAtEachSave) {
   EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5.00 0\n" + reste);
 }
 
+// A read of the loaded file that fails at the save: a stale handle (the file gone from a network
+// file system) loses the rest for good, another failure may pass, and a write that fails is the
+// new file's, never the rest's.
+TEST_F(ResteDuFichierTest, AReadOfTheLoadedFileThatFailsAtTheSaveRefusesForGoodOnlyWhenStale) {
+  const std::string reste = kRestes[3].reste;
+  const std::string fichier = chemin("donnee/client.txt");
+  const struct {
+    const char* nom;
+    Appel appel;
+    std::string chemin;
+    int raison;
+    int rang;  // the save's call that fails, of those of `appel` on `chemin`
+    bool reessayable;
+  } cas[] = {
+      {"a stale handle", Appel::Lire, fichier, ESTALE, 1, false},
+      {"an input/output error", Appel::Lire, fichier, EIO, 1, true},
+      // The table is written first, then the rest.
+      {"a write of the rest that says stale", Appel::Ecrire, cheminTemporaire(fichier), ESTALE, 2,
+       true},
+  };
+  for (const auto& c : cas) {
+    deposerFichier(fichier, "1 5 0\n" + reste);
+    SystemeSimule systeme;  // the load's too, for the loaded file's reads to be seen
+    ASSERT_EQ(charger(Table::clients, systeme.systeme()), 1) << c.nom;
+    systeme.echouer(c.appel, c.chemin, c.raison, c.rang);
+    EXPECT_FALSE(sauver(Table::clients, 1, systeme.systeme())) << c.nom;
+    EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(c.raison) + "\n") << c.nom;
+    EXPECT_EQ(sauvegardeReessayable(resteClients), c.reessayable) << c.nom;
+    EXPECT_EQ(contenuFichier(fichier), "1 5 0\n" + reste) << c.nom;
+    EXPECT_EQ(sauver(Table::clients, 1, systeme.systeme()), c.reessayable) << c.nom;
+    resteClients = ResteDuFichier{};  // closed through this seam, before it goes
+  }
+}
+
 }  // namespace

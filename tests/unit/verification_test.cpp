@@ -311,6 +311,11 @@ TEST(Verification, ThePasswordFileIsJudgedAsTheLoginJudgesIt) {
        {kAccepte,
         "donnee/mdp.txt: avertissement : le décalage -3 est négatif : boutique n'en "
         "écrit jamais, mais la connexion l'accepte."}},
+      {"antshptd -1",
+       "boutique",
+       {kAccepte,
+        "donnee/mdp.txt: avertissement : le décalage -1 est négatif : boutique n'en "
+        "écrit jamais, mais la connexion l'accepte."}},
       {"erxwltxh",
        "boutique",
        {"donnee/mdp.txt: erreur : pas de décalage (un nombre entier) après le mot" + kRefuse}},

@@ -187,10 +187,15 @@ void synchroniserDossier(const std::string& dossier, const SystemeFichiers& syst
   }
 }
 
-std::string dossierDe(std::string chemin) {
+std::string sansBarresFinales(std::string chemin) {
   while (chemin.size() > 1 && chemin.back() == '/') {
     chemin.pop_back();
   }
+  return chemin;
+}
+
+std::string dossierDe(std::string chemin) {
+  chemin = sansBarresFinales(std::move(chemin));
   const std::size_t barre = chemin.rfind('/');
   if (barre == std::string::npos) {
     return ".";

@@ -112,6 +112,11 @@ int garderAttributs(const SystemeFichiers& systeme, int descripteur, const struc
 // the making (as SQLite treats a folder's sync).
 void synchroniserDossier(const std::string& dossier, const SystemeFichiers& systeme);
 
+// `chemin` without its final slashes ("/" stays): the same thing, named as it is shown, and as
+// lstat must see it to tell a link from the folder it leads to (a name ending in a slash is
+// followed).
+std::string sansBarresFinales(std::string chemin);
+
 // The folder that holds `chemin`, as a path naming it: "." for a bare name, "/" for a name at
 // the root. Trailing slashes name the same thing as without them.
 std::string dossierDe(std::string chemin);

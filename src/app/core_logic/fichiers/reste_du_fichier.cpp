@@ -83,13 +83,19 @@ int ResteDuFichier::ecrireDans(int destination, const SystemeFichiers& systeme) 
   }
   // A file cut short gives fewer bytes, whose checksum differs too.
   Somme somme;
+  int erreurEcriture = 0;
   const int erreur = lireTranche(systeme, fichier_.descripteur(), debut_, debut_ + longueur_,
                                  [&](std::string_view bloc) {
                                    somme.ajouter(bloc);
-                                   return ecrireOuEchouer(systeme, destination, bloc);
+                                   erreurEcriture = ecrireOuEchouer(systeme, destination, bloc);
+                                   return erreurEcriture;
                                  });
-  if (erreur == 0 && somme.valeur() != somme_) {
-    refus_ = ESTALE;  // those bytes are gone from the file: no later save can find them
+  // Those bytes are gone from the file, for every later save too: changed, or the loaded file
+  // itself lost (a network file system's stale handle, once another client removed it).
+  const bool perdus =
+      erreur == 0 ? somme.valeur() != somme_ : erreurEcriture == 0 && erreur == ESTALE;
+  if (perdus) {
+    refus_ = ESTALE;
   }
   return erreur != 0 ? erreur : refus_;
 }
