@@ -612,19 +612,26 @@ def reste_fige_au_chargement(programme):
     return problemes
 
 
+def monter_tmpfs(taille, prefixe, quoi):
+    """A new folder holding donnee/, a tmpfs of `taille` mounted there (as root); returns both.
+    The check is skipped, said as `quoi`, where no tmpfs can be mounted."""
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        outils_essai.ignorer(f"{quoi}: needs root to mount a tmpfs")
+    travail = tempfile.mkdtemp(prefix=prefixe)
+    donnee = os.path.join(travail, "donnee")
+    os.mkdir(donnee)
+    monte = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={taille}", "tmpfs", donnee],
+                           capture_output=True)
+    if monte.returncode != 0:
+        shutil.rmtree(travail)
+        outils_essai.ignorer(f"{quoi}: mount refused ({monte.stderr[-100:]!r})")
+    return travail, donnee
+
+
 def disque_plein(programme):
     """donnee/ on a tmpfs filled to the last byte: the quit fails and asks; space is freed while
     it waits, and the try again saves both tables."""
-    if os.geteuid() != 0 or shutil.which("mount") is None:
-        outils_essai.ignorer("full disk: needs root to mount a tmpfs")
-    travail = tempfile.mkdtemp(prefix="boutique-plein-")
-    donnee = os.path.join(travail, "donnee")
-    os.mkdir(donnee)
-    monte = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", donnee],
-                             capture_output=True)
-    if monte.returncode != 0:
-        shutil.rmtree(travail)
-        outils_essai.ignorer(f"full disk: mount refused ({monte.stderr[-100:]!r})")
+    travail, donnee = monter_tmpfs("256k", "boutique-plein-", "full disk")
     problemes = []
     try:
         for nom, texte in {"articles.txt": ARTICLES, "client.txt": CLIENTS, "mdp.txt": MDP}.items():
@@ -726,16 +733,7 @@ def fichier_creux_disque_petit(programme):
     file system of 96 MB (a tmpfs, as root): the session starts and runs without a block of the
     file system used, where a copy of the rest would take 64 MB of it; the save then writes the
     table and the rest as they were."""
-    if os.geteuid() != 0 or shutil.which("mount") is None:
-        outils_essai.ignorer("sparse file: needs root to mount a tmpfs")
-    travail = tempfile.mkdtemp(prefix="boutique-creux-")
-    donnee = os.path.join(travail, "donnee")
-    os.mkdir(donnee)
-    monte = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=96m", "tmpfs", donnee],
-                           capture_output=True)
-    if monte.returncode != 0:
-        shutil.rmtree(travail)
-        outils_essai.ignorer(f"sparse file: mount refused ({monte.stderr[-100:]!r})")
+    travail, donnee = monter_tmpfs("96m", "boutique-creux-", "sparse file")
     taille = 64 << 20
     problemes = []
     try:

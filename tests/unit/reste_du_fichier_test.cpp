@@ -138,63 +138,42 @@ void changerUnOctetDuReste(const std::string& fichier) {
   ::utimensat(AT_FDCWD, fichier.c_str(), memes, 0);
 }
 
-// Whatever another program did to the file since the load that left its bytes where they were
-// (replaced it by a rename, removed it, grown it, touched it, written the same bytes again), the
-// save writes the table and then the rest exactly as it stood at the load.
+// Whatever another program does to the file during the session that leaves the bytes of its
+// rest where they were (replaces it by a rename, removes it, grows it, touches it, writes the same
+// bytes again), the save writes the table and then the rest exactly as it stood at the load. Once
+// those bytes are gone from the loaded file (cut short, one byte changed behind an unchanged size
+// and time), a large rest refuses the save for good: the file is left as the other program made
+// it, and trying again cannot help; a small rest, held in memory, still saves.
 TEST_F(ResteDuFichierTest, TheRestIsTheRestOfTheFileAsItStoodAtTheLoad) {
   const struct {
     const char* nom;
     Changement changer;
+    bool enleveLeReste;  // the change takes the rest's bytes from the loaded file
   } changements[] = {
-      {"untouched", [](const std::string&) {}},
-      {"replaced by a rename", remplacerParUnRenommage},
-      {"removed", [](const std::string& fichier) { fs::remove(fichier); }},
-      {"grown in place", agrandir},
-      {"touched", toucher},
-      {"the same bytes written again", reecrireLesMemesOctets},
+      {"untouched", [](const std::string&) {}, false},
+      {"replaced by a rename", remplacerParUnRenommage, false},
+      {"removed", [](const std::string& fichier) { fs::remove(fichier); }, false},
+      {"grown in place", agrandir, false},
+      {"touched", toucher, false},
+      {"the same bytes written again", reecrireLesMemesOctets, false},
+      {"cut short in place", raccourcir, true},
+      {"a byte changed in place", changerUnOctetDuReste, true},
   };
   for (const auto& reste : kRestes) {
     for (const auto& c : changements) {
       const std::string quoi = std::string(reste.nom) + ", " + c.nom;
-      deposerFichier(chemin("donnee/client.txt"), "1 5 0\n" + reste.reste);
+      const std::string fichier = chemin("donnee/client.txt");
+      deposerFichier(fichier, "1 5 0\n" + reste.reste);
       ASSERT_EQ(charger(Table::clients), 1) << quoi;
-      c.changer(chemin("donnee/client.txt"));
-      EXPECT_TRUE(sauver(Table::clients, 1)) << quoi;
-      EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5.00 0\n" + reste.reste) << quoi;
-      EXPECT_EQ(erreur, "") << quoi;
-      EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"}) << quoi;
-    }
-  }
-}
-
-// Once the bytes of a large rest are gone from the loaded file (cut short, one byte changed
-// behind an unchanged size and time), the save is refused for good: the file is left as the
-// other program made it, and trying again cannot help. A small rest, held in memory, still saves.
-TEST_F(ResteDuFichierTest, ARestWhoseBytesAreGoneFromTheFileIsRefusedForGood) {
-  const struct {
-    const char* nom;
-    Changement changer;
-  } changements[] = {
-      {"cut short in place", raccourcir},
-      {"a byte changed in place", changerUnOctetDuReste},
-  };
-  for (const auto& reste : kRestes) {
-    for (const auto& c : changements) {
-      const std::string quoi = std::string(reste.nom) + ", " + c.nom;
-      deposerFichier(chemin("donnee/client.txt"), "1 5 0\n" + reste.reste);
-      ASSERT_EQ(charger(Table::clients), 1) << quoi;
-      c.changer(chemin("donnee/client.txt"));
-      const std::string change = contenuFichier(chemin("donnee/client.txt"));
+      c.changer(fichier);
+      const std::string change = contenuFichier(fichier);
+      const bool sauve = !c.enleveLeReste || reste.enMemoire;
       for (int essai = 1; essai <= 2; ++essai) {
-        EXPECT_EQ(sauver(Table::clients, 1), reste.enMemoire) << quoi << ", save " << essai;
-        EXPECT_EQ(sauvegardeReessayable(resteClients), reste.enMemoire) << quoi;
-        if (reste.enMemoire) {
-          EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), "1 5.00 0\n" + reste.reste)
-              << quoi;
-        } else {
-          EXPECT_EQ(erreur, std::string("fopen: ") + std::strerror(ESTALE) + "\n") << quoi;
-          EXPECT_EQ(contenuFichier(chemin("donnee/client.txt")), change) << quoi;
-        }
+        EXPECT_EQ(sauver(Table::clients, 1), sauve) << quoi << ", save " << essai;
+        EXPECT_EQ(sauvegardeReessayable(resteClients), sauve) << quoi;
+        EXPECT_EQ(contenuFichier(fichier), sauve ? "1 5.00 0\n" + reste.reste : change) << quoi;
+        EXPECT_EQ(erreur, sauve ? "" : std::string("fopen: ") + std::strerror(ESTALE) + "\n")
+            << quoi;
         EXPECT_EQ(fichiers(), std::set<std::string>{"client.txt"}) << quoi;
       }
     }
