@@ -29,6 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a run of boutique-init wrote and returned.
+struct Execution {
+  int statut;
+  std::string erreur;  // standard error
+  std::string sortie;  // standard output
+};
+
 // Each test in a fresh folder of its own, with `donnee/` there at first, as a shop may have it.
 class Initialisation : public EssaiAuClavier {
  protected:
@@ -51,6 +58,18 @@ class Initialisation : public EssaiAuClavier {
   }
   int creer(const std::string& mdp, int decalage, std::string& cheminEnCause) {
     return creer(mdp, decalage, cheminEnCause, systemeReel());
+  }
+
+  // Runs boutique-init on `dossier`, `mdp` typed at both prompts.
+  Execution lancer(const std::string& dossier, const SystemeFichiers& systeme,
+                   const std::string& mdp = "abc") {
+    const char* const arguments[] = {"boutique-init", dossier.c_str()};
+    taper(mdp + "\n" + mdp + "\n");
+    capturerSortie();
+    testing::internal::CaptureStderr();
+    const int statut = initialiserBoutique(2, arguments, systeme);
+    std::string erreur = testing::internal::GetCapturedStderr();
+    return {statut, std::move(erreur), sortieCapturee()};
   }
 
   DossierTemporaire dossier_{"initialisation"};
@@ -374,13 +393,10 @@ TEST_F(Initialisation, AFileInPlaceOfTheDataFolderIsReported) {
 TEST_F(Initialisation, TheWholeRunGoesThroughTheSeam) {
   SystemeSimule systeme;
   const std::string dossier = chemin("epicerie");
-  const char* const arguments[] = {"boutique-init", dossier.c_str()};
-  taper("Secret1\nSecret1\n");
-  capturerSortie();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutSucces);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(sortieCapturee(),
+  const Execution execution = lancer(dossier, systeme.systeme(), "Secret1");
+  EXPECT_EQ(execution.statut, kStatutSucces);
+  EXPECT_EQ(execution.erreur, "");
+  EXPECT_EQ(execution.sortie,
             "Création d'une boutique dans " + dossier +
                 "/donnee\nNouveau mot de passe du responsable : \nConfirmez le mot de passe : "
                 "\nBoutique créée dans " +
@@ -569,14 +585,10 @@ TEST_F(Initialisation, WhatCouldNotBecomeAWholeShopIsRefusedBeforeThePassword) {
     if (c.panne) {
       c.panne(systeme);
     }
-    const char* const arguments[] = {"boutique-init", c.dossier.c_str()};
-    taper("abc\nabc\n");
-    capturerSortie();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutRefus) << c.nom;
-    const std::string erreur = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(erreur, std::string(prefixe).append(c.erreur).append(rien)) << c.nom;
-    EXPECT_EQ(sortieCapturee(), "") << c.nom;
+    const Execution execution = lancer(c.dossier, systeme.systeme());
+    EXPECT_EQ(execution.statut, kStatutRefus) << c.nom;
+    EXPECT_EQ(execution.erreur, std::string(prefixe).append(c.erreur).append(rien)) << c.nom;
+    EXPECT_EQ(execution.sortie, "") << c.nom;
     EXPECT_EQ(reste(), "abc\nabc\n") << c.nom;
     EXPECT_EQ(ecritures(systeme), std::vector<std::string>{}) << c.nom;
     EXPECT_TRUE(systeme.toutFerme()) << c.nom;
@@ -611,11 +623,9 @@ TEST_F(Initialisation, WhatRefusesTheDataFolderIsSaidAlikeBeforeAndAfterThePassw
     fs::create_directory(chemin("b"));
     c.faire(chemin("b/donnee"));
     const std::string dossier = chemin("b");
-    const char* const arguments[] = {"boutique-init", dossier.c_str()};
-    taper("abc\nabc\n");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(initialiserBoutique(2, arguments, systemeReel()), kStatutRefus) << c.nom;
-    const std::string avant = testing::internal::GetCapturedStderr();
+    const Execution refus = lancer(dossier, systemeReel());
+    EXPECT_EQ(refus.statut, kStatutRefus) << c.nom;
+    const std::string avant = refus.erreur;
     reste();
     const ResultatCreation apres = creerBoutique("abc", 3, dossier, systemeReel());
     EXPECT_EQ(apres.code, c.code) << c.nom;
@@ -624,12 +634,10 @@ TEST_F(Initialisation, WhatRefusesTheDataFolderIsSaidAlikeBeforeAndAfterThePassw
     // The whole run, the data folder absent before the password and there after it.
     SystemeSimule systeme;
     systeme.echouer(Appel::EtatLien, chemin("b/donnee"), ENOENT, 1);
-    taper("abc\nabc\n");
-    capturerSortie();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutRefus) << c.nom;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), avant) << c.nom;
-    EXPECT_TRUE(sortieCapturee().ends_with("Confirmez le mot de passe : \n")) << c.nom;
+    const Execution apresMotDePasse = lancer(dossier, systeme.systeme());
+    EXPECT_EQ(apresMotDePasse.statut, kStatutRefus) << c.nom;
+    EXPECT_EQ(apresMotDePasse.erreur, avant) << c.nom;
+    EXPECT_TRUE(apresMotDePasse.sortie.ends_with("Confirmez le mot de passe : \n")) << c.nom;
     EXPECT_EQ(nomsDansDossier(chemin("b")), std::set<std::string>{"donnee"}) << c.nom;
   }
 }
@@ -648,13 +656,10 @@ TEST_F(Initialisation, AnEmptyDataFolderThatASessionHoldsIsNeverReplaced) {
   const int session = ::open(chemin("donnee").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(session, 0);
   ASSERT_EQ(::flock(session, LOCK_EX | LOCK_NB), 0);
-  const char* const arguments[] = {"boutique-init", dossier.c_str()};
-  taper("abc\nabc\n");
-  capturerSortie();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(initialiserBoutique(2, arguments, systemeReel()), kStatutRefus);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), refus);
-  EXPECT_EQ(sortieCapturee(), "");
+  const Execution execution = lancer(dossier, systemeReel());
+  EXPECT_EQ(execution.statut, kStatutRefus);
+  EXPECT_EQ(execution.erreur, refus);
+  EXPECT_EQ(execution.sortie, "");
   EXPECT_EQ(reste(), "abc\nabc\n");
   const ResultatCreation apres = creerBoutique("abc", 3, dossier, systemeReel());
   EXPECT_EQ(apres.code, -3);
@@ -694,16 +699,13 @@ TEST_F(Initialisation, EveryEntryOfTheDataFolderIsRead) {
   fs::create_directories(chemin("b/donnee"));
   deposerFichier(chemin("b/donnee/zz"), "");
   const std::string dossier = chemin("b");
-  const char* const arguments[] = {"boutique-init", dossier.c_str()};
-  taper("abc\nabc\n");
-  capturerSortie();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(initialiserBoutique(2, arguments, systeme), kStatutRefus);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  const Execution execution = lancer(dossier, systeme);
+  EXPECT_EQ(execution.statut, kStatutRefus);
+  EXPECT_EQ(execution.erreur,
             "boutique-init : " + dossier +
                 "/donnee n'est pas vide : une boutique se crée dans un dossier donnee absent ou "
                 "vide. Rien n'a été écrit.\n");
-  EXPECT_EQ(sortieCapturee(), "");
+  EXPECT_EQ(execution.sortie, "");
   EXPECT_GE(lectures, 2U);
 }
 
@@ -720,17 +722,14 @@ TEST_F(Initialisation, ADataFolderOnAnotherDiskIsRefusedBeforeThePassword) {
     return fait;
   };
   const std::string dossier = fs::path(donnee).parent_path().string();
-  const char* const arguments[] = {"boutique-init", dossier.c_str()};
-  taper("abc\nabc\n");
-  capturerSortie();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(initialiserBoutique(2, arguments, systeme), kStatutRefus);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  const Execution execution = lancer(dossier, systeme);
+  EXPECT_EQ(execution.statut, kStatutRefus);
+  EXPECT_EQ(execution.erreur,
             "boutique-init : " + dossier +
                 "/donnee est un point de montage : une boutique se crée dans un dossier donnee "
                 "absent ou vide, sur le disque de " +
                 dossier + ". Rien n'a été écrit.\n");
-  EXPECT_EQ(sortieCapturee(), "");
+  EXPECT_EQ(execution.sortie, "");
   EXPECT_EQ(ecritures(simule), std::vector<std::string>{});
 }
 
@@ -742,13 +741,10 @@ TEST_F(Initialisation, AFolderNamedWithATrailingSlashIsTheSameFolder) {
     }
     const std::string dossier = chemin(nom);
     const std::string sansBarre = chemin(nom.substr(0, nom.find('/')));
-    const char* const arguments[] = {"boutique-init", dossier.c_str()};
-    taper("abc\nabc\n");
-    capturerSortie();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(initialiserBoutique(2, arguments, systemeReel()), kStatutSucces) << nom;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << nom;
-    const std::string sortie = sortieCapturee();
+    const Execution execution = lancer(dossier, systemeReel());
+    EXPECT_EQ(execution.statut, kStatutSucces) << nom;
+    EXPECT_EQ(execution.erreur, "") << nom;
+    const std::string& sortie = execution.sortie;
     EXPECT_TRUE(sortie.starts_with("Création d'une boutique dans " + sansBarre + "/donnee\n"))
         << sortie;
     EXPECT_TRUE(sortie.ends_with("Lancez boutique depuis " + sansBarre + " pour l'ouvrir.\n"))
@@ -950,15 +946,11 @@ TEST_F(Initialisation, WithoutTheFolderLockNothingIsMade) {
   SystemeSimule systeme;
   systeme.echouer(Appel::Verrouiller, "", ENOLCK, 3);
   const std::string dossier = fs::path(chemin("donnee")).parent_path().string();
-  const char* const arguments[] = {"boutique-init", dossier.c_str()};
-  taper("abc\nabc\n");
-  capturerSortie();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(initialiserBoutique(2, arguments, systeme.systeme()), kStatutRefus);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "boutique-init : impossible de verrouiller le dossier " + dossier + " : " +
-                std::strerror(ENOLCK) + ". Rien n'a été écrit.\n");
-  EXPECT_TRUE(sortieCapturee().ends_with("Confirmez le mot de passe : \n"));
+  const Execution execution = lancer(dossier, systeme.systeme());
+  EXPECT_EQ(execution.statut, kStatutRefus);
+  EXPECT_EQ(execution.erreur, "boutique-init : impossible de verrouiller le dossier " + dossier +
+                                  " : " + std::strerror(ENOLCK) + ". Rien n'a été écrit.\n");
+  EXPECT_TRUE(execution.sortie.ends_with("Confirmez le mot de passe : \n"));
   EXPECT_EQ(nomsDansDossier(chemin("donnee")), std::set<std::string>{});
 }
 
