@@ -137,8 +137,7 @@ void supprimerPreparation(const std::string& preparation, const SystemeFichiers&
 // folder cannot be opened (writable, not readable) or locked (a file system without locks).
 DescripteurGarde verrouiller(const std::string& racine, const SystemeFichiers& systeme,
                              int& erreur) {
-  DescripteurGarde dossier(systeme.ouvrir(racine.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0),
-                           systeme);
+  DescripteurGarde dossier = ouvrirDossier(racine, systeme);
   erreur = 0;
   if (dossier.descripteur() < 0 || systeme.verrouiller(dossier.descripteur(), LOCK_EX) != 0) {
     erreur = errno;
@@ -149,8 +148,7 @@ DescripteurGarde verrouiller(const std::string& racine, const SystemeFichiers& s
 
 // Whether the folder `dossier` holds nothing but "." and "..", in `vide`; returns 0 or the reason.
 int lireSiVide(const std::string& dossier, const SystemeFichiers& systeme, bool& vide) {
-  const DescripteurGarde ouvert(
-      systeme.ouvrir(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme);
+  const DescripteurGarde ouvert = ouvrirDossier(dossier, systeme);
   if (ouvert.descripteur() < 0) {
     return errno;
   }
@@ -221,8 +219,7 @@ int preparer(const std::string& preparation, const std::string& mdp, int decalag
 // Gives `preparation` the attributes of `vide`, the empty folder it replaces, as far as it may.
 int donnerAttributs(const std::string& preparation, const struct stat& vide,
                     const SystemeFichiers& systeme) {
-  const DescripteurGarde dossier(
-      systeme.ouvrir(preparation.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme);
+  const DescripteurGarde dossier = ouvrirDossier(preparation, systeme);
   return dossier.descripteur() < 0 ? errno : garderAttributs(systeme, dossier.descripteur(), vide);
 }
 
@@ -274,17 +271,13 @@ std::string texteEchec(const std::string& dossier, const std::string& cheminEnCa
                       raison(erreur) + ". La boutique n'a pas été créée.\n");
 }
 
-void signalerEchec(const std::string& dossier, const std::string& cheminEnCause, int erreur) {
-  ecrireErreur(texteEchec(dossier, cheminEnCause, erreur));
-}
-
 std::string texteLienSansCible(const std::string& chemin) {
   return texteSignale(chemin + " est un lien symbolique qui ne mène à rien." + kRienEcrit);
 }
 
-void signalerSansVerrou(const std::string& dossier, int erreur) {
-  signaler("impossible de verrouiller le dossier " + dossier + " : " + raison(erreur) + "." +
-           kRienEcrit);
+std::string texteSansVerrou(const std::string& dossier, int erreur) {
+  return texteSignale("impossible de verrouiller le dossier " + dossier + " : " + raison(erreur) +
+                      "." + kRienEcrit);
 }
 
 std::string texteDonneesExistantes(const std::string& dossier,
@@ -295,6 +288,16 @@ std::string texteDonneesExistantes(const std::string& dossier,
   }
   return texte + texteSignale(std::string("les données d'une boutique ne sont jamais écrasées.") +
                               kRienEcrit);
+}
+
+// What boutique-init says of a creation in `dossier` that failed as `code`, `erreur` and
+// `cheminEnCause` say (ResultatCreation's).
+std::string texteDuRefus(const std::string& dossier, int code, int erreur,
+                         const std::string& cheminEnCause) {
+  if (code == -1) {
+    return texteDonneesExistantes(dossier, {cheminEnCause});
+  }
+  return code == -3 ? texteSansVerrou(dossier, erreur) : texteEchec(dossier, cheminEnCause, erreur);
 }
 
 // What stops the data folder of the shop in `dossier` (the folder `etatDossier` says) from
@@ -308,68 +311,68 @@ ResultatCreation examinerDonnees(const std::string& dossier, const struct stat& 
   const CheminsDonnees donnees = cheminsDonnees(dossier);
   const std::string nom = cheminDans(dossier, dossierDonnees());
   const std::string articles = fichiersDeDonnees()[0];
-  const auto refus = [](int code, int raison, const std::string& chemin, std::string texte) {
-    return ResultatCreation{code, raison, chemin, std::move(texte)};
-  };
   present = systeme.etatLien(donnees.dossier.c_str(), lien) == 0;
   if (!present) {
     const int erreur = errno != ENOENT                                      ? errno
                        : systeme.acceder(dossier.c_str(), W_OK | X_OK) != 0 ? errno
                                                                             : 0;
-    return erreur == 0
-               ? ResultatCreation{}
-               : refus(-2, erreur, dossierDonnees(), texteEchec(dossier, dossierDonnees(), erreur));
+    return erreur == 0 ? ResultatCreation{}
+                       : ResultatCreation{-2, erreur, dossierDonnees(),
+                                          texteEchec(dossier, dossierDonnees(), erreur)};
   }
   struct stat etat = lien;
   if (S_ISLNK(lien.st_mode) && systeme.etat(donnees.dossier.c_str(), etat) != 0) {
     // A link to nothing is there all the same, and a loop of links is no folder.
     const int erreur = errno;
     if (erreur == ENOENT) {
-      return refus(-1, erreur, dossierDonnees(), texteLienSansCible(nom));
+      return ResultatCreation{-1, erreur, dossierDonnees(), texteLienSansCible(nom)};
     }
-    return refus(-2, erreur, dossierDonnees(),
-                 texteSignale("impossible d'utiliser le dossier " + nom + " : " + raison(erreur) +
-                              "." + kRienEcrit));
+    return ResultatCreation{-2, erreur, dossierDonnees(),
+                            texteSignale("impossible d'utiliser le dossier " + nom + " : " +
+                                         raison(erreur) + "." + kRienEcrit)};
   }
   if (!S_ISDIR(etat.st_mode)) {
-    return refus(-2, ENOTDIR, articles, texteEchec(dossier, articles, ENOTDIR));
+    return ResultatCreation{-2, ENOTDIR, articles, texteEchec(dossier, articles, ENOTDIR)};
   }
   if (systeme.acceder(donnees.dossier.c_str(), W_OK | X_OK) != 0) {
     const int erreur = errno;
-    return refus(-2, erreur, articles, texteEchec(dossier, articles, erreur));
+    return ResultatCreation{-2, erreur, articles, texteEchec(dossier, articles, erreur)};
   }
   const std::vector<std::string> existants = fichiersExistants(dossier, systeme);
   if (!existants.empty()) {
-    return refus(-1, EEXIST, existants.front(), texteDonneesExistantes(dossier, existants));
+    return ResultatCreation{-1, EEXIST, existants.front(),
+                            texteDonneesExistantes(dossier, existants)};
   }
   // A rename would replace the link, not its folder; files linked into that folder one by one
   // would not appear at once, and a kill between two links would leave a shop without password.
   if (S_ISLNK(lien.st_mode)) {
-    return refus(-1, EEXIST, dossierDonnees(),
-                 texteSignale(nom + " est un lien symbolique" + kAbsentOuVide + "." + kRienEcrit));
+    return ResultatCreation{
+        -1, EEXIST, dossierDonnees(),
+        texteSignale(nom + " est un lien symbolique" + kAbsentOuVide + "." + kRienEcrit)};
   }
   if (lien.st_dev != etatDossier.st_dev) {
-    return refus(-1, EXDEV, dossierDonnees(),
-                 texteSignale(nom + " est un point de montage" + kAbsentOuVide +
-                              ", sur le disque de " + dossier + "." + kRienEcrit));
+    return ResultatCreation{-1, EXDEV, dossierDonnees(),
+                            texteSignale(nom + " est un point de montage" + kAbsentOuVide +
+                                         ", sur le disque de " + dossier + "." + kRienEcrit)};
   }
   bool vide = false;
   if (const int erreur = lireSiVide(donnees.dossier, systeme, vide); erreur != 0) {
-    return refus(-2, erreur, dossierDonnees(),
-                 texteSignale("impossible de lire le dossier " + nom + " : " + raison(erreur) +
-                              "." + kRienEcrit));
+    return ResultatCreation{-2, erreur, dossierDonnees(),
+                            texteSignale("impossible de lire le dossier " + nom + " : " +
+                                         raison(erreur) + "." + kRienEcrit)};
   }
   if (!vide) {
-    return refus(-1, ENOTEMPTY, dossierDonnees(),
-                 texteSignale(nom + " n'est pas vide" + kAbsentOuVide + "." + kRienEcrit));
+    return ResultatCreation{
+        -1, ENOTEMPTY, dossierDonnees(),
+        texteSignale(nom + " n'est pas vide" + kAbsentOuVide + "." + kRienEcrit)};
   }
   // A session on the empty folder would go on in the one that replaces it, beside the next.
   if (verrouillerSession(donnees.dossier, systeme, session) != 0) {
-    return refus(-3, EWOULDBLOCK, dossierDonnees(),
-                 texteSignale(nom +
-                              " est ouvert par une session de boutique ; réessayez "
-                              "lorsqu'elle sera terminée." +
-                              kRienEcrit));
+    return ResultatCreation{-3, EWOULDBLOCK, dossierDonnees(),
+                            texteSignale(nom +
+                                         " est ouvert par une session de boutique ; réessayez "
+                                         "lorsqu'elle sera terminée." +
+                                         kRienEcrit)};
   }
   return {};
 }
@@ -382,7 +385,7 @@ bool verifierDossierAbsent(const std::string& dossier, const SystemeFichiers& sy
   if (systeme.etat(parent.c_str(), etat) != 0 ||
       systeme.acceder(parent.c_str(), W_OK | X_OK) != 0) {
     const int erreur = errno;
-    signalerEchec(dossier, "", erreur);
+    ecrireErreur(texteEchec(dossier, "", erreur));
     return false;
   }
   return true;
@@ -418,7 +421,7 @@ bool verifierDossierPresent(const std::string& dossier, const struct stat& etat,
   int erreur = 0;
   const DescripteurGarde verrou = verrouiller(dossier, systeme, erreur);
   if (verrou.descripteur() < 0) {
-    signalerSansVerrou(dossier, erreur);
+    ecrireErreur(texteSansVerrou(dossier, erreur));
     return false;
   }
   reprendreCreationInterrompue(dossier, systeme);
@@ -504,15 +507,7 @@ int creerDans(const LigneDeCommande& ligne, const std::string& mdp,
              ligne.parDefaut ? std::string("ce dossier") : dossier, " pour l'ouvrir.\n");
     return kStatutSucces;
   }
-  if (!resultat.refus.empty()) {
-    ecrireErreur(resultat.refus);
-  } else if (resultat.code == -1) {
-    ecrireErreur(texteDonneesExistantes(dossier, {resultat.cheminEnCause}));
-  } else if (resultat.code == -3) {
-    signalerSansVerrou(dossier, resultat.raison);
-  } else {
-    signalerEchec(dossier, resultat.cheminEnCause, resultat.raison);
-  }
+  ecrireErreur(resultat.refus);
   return kStatutRefus;
 }
 
@@ -584,7 +579,7 @@ ResultatCreation creerBoutique(const std::string& mdp, int decalage, const std::
   Creations creations{systeme, {}, {}};
   const auto echec = [&](int code, int raison, const std::string& chemin) {
     creations.defaire();
-    return ResultatCreation{code, raison, chemin, {}};
+    return ResultatCreation{code, raison, chemin, texteDuRefus(racine, code, raison, chemin)};
   };
   if (racine != ".") {
     if (const int erreur = assurerDossier(racine, creations); erreur != 0) {

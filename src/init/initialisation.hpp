@@ -52,8 +52,8 @@ void reprendreCreationInterrompue(const std::string& racine, const SystemeFichie
 // What creerBoutique came to: `code` 0 when the shop is made, -1 when `cheminEnCause` (relative to
 // `racine`, empty for itself) already existed, -2 when the system refused a step (a failed save has
 // written its error text), -3 when `racine`, or the empty data folder a session holds, could not
-// be locked; `raison` the errno. `refus`: when the data folder cannot become a whole shop, what
-// boutique-init says of it, as before the password.
+// be locked; `raison` the errno; `refus` what boutique-init says of the failure, the text said
+// before the password when the data folder cannot become a whole shop.
 struct ResultatCreation {
   int code = 0;
   int raison = 0;

@@ -488,29 +488,43 @@ void verifierEnregistrement(Rapport& rapport, const std::string& fichier,
   }
 }
 
-// A table file that is not opened to be checked: a pipe, whose open waits for a writer, as
+// What a data file that is no file is said to do in boutique, and who would save into a pipe.
+struct PasUnFichier {
+  std::string_view tube;      // after the pipe's description
+  std::string_view appareil;  // after the device's
+  std::string_view sauveur;   // as verifierEnregistrement names it
+  Gravite graviteSauvegarde;  // of a save the pipe would refuse
+};
+
+// A data file that is not opened to be checked: a pipe, whose open waits for a writer, as
 // boutique's does, and a device, which may never end or act when opened. True when the file is
-// one of those, and has been reported.
+// one of those, and has been reported with the texts of `textes`.
 bool direSiPasUnFichier(Rapport& rapport, const std::string& fichier, const Nature& nature,
-                        const SystemeFichiers& systeme) {
+                        const SystemeFichiers& systeme, const PasUnFichier& textes) {
   const mode_t type = typeDe(nature);
   if (type == S_IFIFO) {
-    rapport.dire(fichier, Gravite::erreur,
-                 decrire(nature) +
-                     " : au démarrage de chaque session, boutique attend qu'un autre programme y "
-                     "écrive, et charge ce qu'il y lit.");
-    verifierEnregistrement(rapport, fichier, systeme, Gravite::erreur, "boutique");
+    rapport.dire(fichier, Gravite::erreur, decrire(nature).append(textes.tube));
+    verifierEnregistrement(rapport, fichier, systeme, textes.graviteSauvegarde, textes.sauveur);
     return true;
   }
   if (type == S_IFCHR || type == S_IFBLK) {
-    rapport.dire(fichier, Gravite::erreur,
-                 decrire(nature) +
-                     ", pas un fichier : boutique n'en garde rien et ne le remplace "
-                     "jamais.");
+    rapport.dire(fichier, Gravite::erreur, decrire(nature).append(textes.appareil));
     return true;
   }
   return false;
 }
+
+constexpr PasUnFichier kTablePasUnFichier{
+    " : au démarrage de chaque session, boutique attend qu'un autre programme y écrive, et charge "
+    "ce qu'il y lit.",
+    ", pas un fichier : boutique n'en garde rien et ne le remplace jamais.", "boutique",
+    Gravite::erreur};
+constexpr PasUnFichier kMotDePassePasUnFichier{
+    " : à la connexion du responsable, une fois le mot de passe tapé, boutique attend qu'un autre "
+    "programme y écrive, et compare le mot de passe à ce qu'il y lit.",
+    ", pas un fichier : boutique y lit le mot de passe à chaque connexion du responsable, et peut "
+    "y attendre ; boutique-verif ne l'ouvre pas.",
+    "un changement de mot de passe", Gravite::avertissement};
 
 // Loads one table file with `charger`, as boutique does, then reports it: what it is, how many
 // records load, where and why the load stopped, what loads but surprises, whether a save can
@@ -520,7 +534,7 @@ void verifierTable(Rapport& rapport, const std::string& fichier, const Descripti
                    const SystemeFichiers& systeme, Charger charger,
                    Avertir avertirEnregistrements) {
   const Nature nature = examiner(fichier, systeme);
-  if (direSiPasUnFichier(rapport, fichier, nature, systeme)) {
+  if (direSiPasUnFichier(rapport, fichier, nature, systeme, kTablePasUnFichier)) {
     return;
   }
   Chargement chargement;
@@ -638,7 +652,8 @@ std::string defautDuMotDePasse(MotDePasseStocke lu, const std::string& mot,
     case MotDePasseStocke::sansMot:
       return "il ne contient aucun mot";
     case MotDePasseStocke::motTropLong:
-      return "son mot a plus de 20 octets, plus qu'aucun mot de passe";
+      return "son mot a plus de " + std::to_string(kLongueurMaxMotDePasse) +
+             " octets, plus qu'aucun mot de passe";
     case MotDePasseStocke::sansDecalage:
       return "pas de décalage (un nombre entier) après le mot";
     case MotDePasseStocke::lisible:
@@ -670,24 +685,7 @@ void avertirMotDePasse(Rapport& rapport, std::string_view fichier, const std::st
 void verifierMotDePasse(Rapport& rapport, const std::string& fichier,
                         const SystemeFichiers& systeme) {
   const Nature nature = examiner(fichier, systeme);
-  const mode_t type = typeDe(nature);
-  if (type == S_IFIFO) {
-    // Its open would wait for a writer, as the login's does: it is not opened.
-    rapport.dire(fichier, Gravite::erreur,
-                 decrire(nature) +
-                     " : à la connexion du responsable, une fois le mot de passe tapé, boutique "
-                     "attend qu'un autre programme y écrive, et compare le mot de passe à ce "
-                     "qu'il y lit.");
-    verifierEnregistrement(rapport, fichier, systeme, Gravite::avertissement,
-                           "un changement de mot de passe");
-    return;
-  }
-  if (type == S_IFCHR || type == S_IFBLK) {
-    // It may never give a word, or act when opened: it is not opened.
-    rapport.dire(fichier, Gravite::erreur,
-                 decrire(nature) +
-                     ", pas un fichier : boutique y lit le mot de passe à chaque connexion du "
-                     "responsable, et peut y attendre ; boutique-verif ne l'ouvre pas.");
+  if (direSiPasUnFichier(rapport, fichier, nature, systeme, kMotDePassePasUnFichier)) {
     return;
   }
   LecteurChamps champs(fichier.c_str(), systeme);
@@ -709,7 +707,7 @@ void verifierMotDePasse(Rapport& rapport, const std::string& fichier,
   const std::string defaut = defautDuMotDePasse(lu, mot, champs);
   if (!defaut.empty()) {
     // A folder reads as an empty file: said as what it is.
-    std::string message = type == S_IFREG ? "" : decrire(nature) + " ; ";
+    std::string message = typeDe(nature) == S_IFREG ? "" : decrire(nature) + " ; ";
     composer(message, defaut, " : toute connexion du responsable est refusée.");
     rapport.dire(fichier, Gravite::erreur, message);
   } else {
@@ -723,7 +721,7 @@ void verifierMotDePasse(Rapport& rapport, const std::string& fichier,
              " est négatif : boutique n'en écrit jamais, mais la connexion l'accepte.");
     rapport.dire(fichier, Gravite::avertissement, message);
   }
-  if (type == S_IFREG && (nature.mode & 044) != 0) {
+  if (typeDe(nature) == S_IFREG && (nature.mode & 044) != 0) {
     std::string message;
     composer(message, "d'autres que son propriétaire peuvent le lire (droits ", droits(nature.mode),
              "), et retrouver le mot de passe : chmod 600 ", fichier, ".");

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/core_logic/client.hpp"
+#include "app/core_logic/fichiers/chemins_donnees.hpp"
 #include "app/core_logic/fichiers/fichiers.hpp"
 #include "app/core_logic/fichiers/stockage.hpp"
 #include "app/core_logic/responsable.hpp"
@@ -48,12 +49,14 @@ class Initialisation : public EssaiAuClavier {
   }
 
   // Creates the shop in the test's folder, through `systeme`, or on the real disk; returns the
-  // result's code, leaves the path at fault in `cheminEnCause` and the reason in raisonCreation.
+  // result's code, leaves the path at fault in `cheminEnCause`, the reason in raisonCreation and
+  // the text said in refusCreation.
   int creer(const std::string& mdp, int decalage, std::string& cheminEnCause,
             const SystemeFichiers& systeme) {
     const ResultatCreation resultat = creerBoutique(mdp, decalage, chemin(""), systeme);
     cheminEnCause = resultat.cheminEnCause;
     raisonCreation = resultat.raison;
+    refusCreation = resultat.refus;
     return resultat.code;
   }
   int creer(const std::string& mdp, int decalage, std::string& cheminEnCause) {
@@ -73,7 +76,8 @@ class Initialisation : public EssaiAuClavier {
   }
 
   DossierTemporaire dossier_{"initialisation"};
-  int raisonCreation = 0;  // the last creer's
+  int raisonCreation = 0;     // the last creer's
+  std::string refusCreation;  // the last creer's
 };
 
 TEST_F(Initialisation, RefusesEveryPasswordTheLoginCouldNeverAccept) {
@@ -281,9 +285,14 @@ TEST_F(Initialisation, TheNewDataFolderAppearsByOneRenameThatReplacesNothing) {
         << c.nom;
     if (c.resultat == 0) {
       EXPECT_EQ(contenuDossier(chemin("donnee")).size(), 3U) << c.nom;
+      EXPECT_EQ(refusCreation, "") << c.nom;
     } else {
       EXPECT_EQ(cheminEnCause, "donnee") << c.nom;
       EXPECT_EQ(nomsDansDossier(chemin("")), std::set<std::string>{}) << c.nom;
+      EXPECT_EQ(refusCreation, "boutique-init : " + cheminDans(chemin(""), "donnee") +
+                                   " existe déjà.\nboutique-init : les données d'une boutique ne "
+                                   "sont jamais écrasées. Rien n'a été écrit.\n")
+          << c.nom;
     }
   }
 }

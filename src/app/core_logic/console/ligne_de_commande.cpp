@@ -40,7 +40,8 @@ std::optional<int> lireLigneDeCommande(int argc, const char* const* argv,
   if (dossiers.size() > 1) {
     return refuserAppel(programme, "un seul DOSSIER est attendu.");
   }
-  // An empty name is no folder: the system refuses it, and "" + "/donnee" would name the root's.
+  // An empty name is no folder: the system refuses it, and its data would be taken for the
+  // working directory's.
   if (!dossiers.empty() && dossiers.front().empty()) {
     return refuserAppel(programme, "DOSSIER ne peut pas être vide.");
   }

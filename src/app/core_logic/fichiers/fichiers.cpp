@@ -179,11 +179,13 @@ int lireTranche(const SystemeFichiers& systeme, int descripteur, off_t debut, of
   return 0;
 }
 
+DescripteurGarde ouvrirDossier(const std::string& dossier, const SystemeFichiers& systeme) {
+  return {systeme.ouvrir(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme};
+}
+
 void synchroniserDossier(const std::string& dossier, const SystemeFichiers& systeme) {
-  const int descripteur = systeme.ouvrir(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (descripteur >= 0) {
-    systeme.synchroniser(descripteur);
-    systeme.fermer(descripteur);
+  if (const DescripteurGarde ouvert = ouvrirDossier(dossier, systeme); ouvert.descripteur() >= 0) {
+    systeme.synchroniser(ouvert.descripteur());
   }
 }
 
@@ -249,8 +251,7 @@ int remplacerFichier(const std::string& chemin, std::string_view contenu,
   }
   const std::string& cible = trouvee.chemin;
   // Opened first: a folder that cannot be put on disk fails the save before anything changes.
-  const DescripteurGarde dossier(
-      systeme.ouvrir(dossierDe(cible).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), systeme);
+  const DescripteurGarde dossier = ouvrirDossier(dossierDe(cible), systeme);
   if (dossier.descripteur() < 0) {
     return errno;
   }

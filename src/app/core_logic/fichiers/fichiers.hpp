@@ -89,6 +89,10 @@ class DescripteurGarde {
   const SystemeFichiers* systeme_ = nullptr;
 };
 
+// Opens the folder `dossier` to read it, lock it or put it on disk; empty, errno set as open(2)
+// sets it, when it cannot be.
+DescripteurGarde ouvrirDossier(const std::string& dossier, const SystemeFichiers& systeme);
+
 // Every operation below that can fail returns 0, or the errno of the step that failed, read
 // beside the system call that set it.
 

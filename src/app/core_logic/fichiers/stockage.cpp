@@ -1,7 +1,6 @@
 // Saving a file of the shop: the flush, the refusals, the replacement.
 #include "app/core_logic/fichiers/stockage.hpp"
 
-#include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
@@ -28,8 +27,7 @@ bool sauvegardeReessayable(const ResteDuFichier& reste) {
 
 int verrouillerSession(const std::string& dossier, const SystemeFichiers& systeme,
                        DescripteurGarde& verrou) {
-  DescripteurGarde garde(systeme.ouvrir(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0),
-                         systeme);
+  DescripteurGarde garde = ouvrirDossier(dossier, systeme);
   if (garde.descripteur() < 0) {
     return 0;
   }
